@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "extract_edition.h"
+#include "extract_view.h"
+
+namespace quorvel {
+
+// Picks anchor elements out of lines, character by character, and appends each one to the view
+// as a record: from the opening "<" to the "<" of its closing tag, then "/a><br>". The capture
+// carries over from line to line, so an anchor written over several lines becomes one record.
+class AnchorScanner {
+public:
+    explicit AnchorScanner(ExtractView& view) : view_(view) {}
+
+    void scanLine(std::string_view line);
+    long long recordCount() const { return records_; }
+
+private:
+    void writeRecord();
+
+    ExtractView& view_;
+    bool capturing_ = false;
+    std::string capture_;
+    std::string collapsedLine_;
+    long long records_ = 0;
+};
+
+// The "Open HTML" work once a file is chosen: reads the file (the view is emptied only once it
+// has been read, so a file that cannot be opened leaves the view alone), scans it, sorts the view
+// when the edition has the sort step and the option is checked, and saves the view's text to the
+// working file.
+void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition);
+
+}  // namespace quorvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// What the scan and the conversion need of the main window: its text view, its status line and
+// the sort option. The window implements it; tests use a headless one.
+class ExtractView {
+public:
+    virtual ~ExtractView() = default;
+
+    virtual void clearView() = 0;
+    // Adds the line and CR LF at the end of the view's text.
+    virtual void appendLine(std::string_view line) = 0;
+    virtual std::string viewText() const = 0;
+    virtual void setViewText(std::string text) = 0;
+    // Writes the view's whole text, byte for byte, to the named file.
+    virtual void saveViewText(const std::string& fileName) = 0;
+    virtual void setStatusText(std::string_view text) = 0;
+    virtual bool sortChecked() const = 0;
+    virtual void focusView() = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,79 @@
+#include "link_conversion.h"
+
+#include <thread>
+
+#include "line_list.h"
+#include "status_text.h"
+#include "text_ops.h"
+
+namespace quorvel {
+
+std::string_view ExtractAttrValue(std::string_view key, std::string_view& line) {
+    const std::size_t at = findInUpper(line, key);
+    if (at == 0) {
+        return {};
+    }
+    line.remove_prefix(at + key.size() - 1);
+    const std::size_t quote = line.find('"');
+    return quote == std::string_view::npos ? std::string_view{} : line.substr(0, quote);
+}
+
+namespace {
+
+bool containsAnchorOpening(std::string_view line) {
+    return line.find("<a") != std::string_view::npos || line.find("<A") != std::string_view::npos;
+}
+
+// The text of a link whose href has been cut off the front of line.
+std::string_view linkText(std::string_view& line) {
+    if (findInUpper(line, "IMG") != 0) {
+        const std::string_view alt = ExtractAttrValue("ALT=\"", line);
+        return alt.empty() ? ExtractAttrValue("SRC=\"", line) : alt;
+    }
+    const auto g = static_cast<long long>(find(line, ">"));
+    const auto t = static_cast<long long>(find(line, "<"));
+    return subText(line, g + 1, t - g - 1);
+}
+
+}  // namespace
+
+std::optional<std::string> linkLineFromRecord(std::string_view record,
+                                              std::string_view separator) {
+    std::string withSpaces;
+    std::string_view line = record;
+    if (findInUpper(record, "&NBSP;") != 0) {
+        withSpaces = replaceAllIgnoreCase(record, "&nbsp;", " ");
+        line = withSpaces;
+    }
+    if (!containsAnchorOpening(line)) {
+        return std::nullopt;
+    }
+    const std::string_view address = ExtractAttrValue("HREF=\"", line);
+    if (address.empty() || findInUpper(address, "HTTP") == 0) {
+        return std::nullopt;
+    }
+    const std::string_view text = linkText(line);
+    std::string linkLine;
+    linkLine.reserve(address.size() + separator.size() + text.size());
+    linkLine.append(address).append(separator).append(text);
+    return linkLine;
+}
+
+void convertToCsv(ExtractView& view, const ExtractEdition& edition,
+                  std::chrono::milliseconds pause) {
+    const LineList records = LineList::loadFromFile(kWorkingFileName);
+    view.clearView();
+    long long count = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (const auto linkLine = linkLineFromRecord(records[i], edition.separator)) {
+            view.appendLine(*linkLine);
+            ++count;
+            view.setStatusText(writingLineStatus(count));
+        }
+    }
+    std::this_thread::sleep_for(pause);
+    view.setStatusText(foundLinksStatus(count));
+    view.focusView();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "extract_edition.h"
+#include "extract_view.h"
+
+namespace quorvel {
+
+// Finds key (upper case, ending with a double quote, such as HREF=") in the line in any letter
+// case. When found, the line is cut to begin right after the key and the value is everything
+// before the next double quote (empty when there is none). When not found, the line stays and
+// the value is empty. The value points into the line's text.
+std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
+
+// The link line "address<separator>text" for one anchor record, or nothing when the record has
+// no double-quoted href value containing "HTTP" in some letter case.
+std::optional<std::string> linkLineFromRecord(std::string_view record,
+                                              std::string_view separator);
+
+// The "Convert to CSV" work: reads the working file (the view is emptied only once it has been
+// read, so a missing working file leaves the view alone), appends a link line per usable record
+// with a running count, then after the pause shows the summary and focuses the view.
+void convertToCsv(ExtractView& view, const ExtractEdition& edition,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(300));
+
+}  // namespace quorvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace quorvel {
+
+// The user's collation order with letter case ignored (accents still count), from ICU.
+class LocaleCollator {
+public:
+    // localeId as ICU takes it ("de_DE"); empty for the root order.
+    explicit LocaleCollator(const std::string& localeId);
+    ~LocaleCollator();
+    LocaleCollator(const LocaleCollator&) = delete;
+    LocaleCollator& operator=(const LocaleCollator&) = delete;
+
+    // Byte strings that compare like the texts they were made from; key is overwritten.
+    void sortKey(std::u16string_view text, std::string& key) const;
+    int compare(std::u16string_view left, std::u16string_view right) const;
+
+private:
+    UCollator* collator_;
+};
+
+// The collation locale the user's environment names (LC_ALL, then LC_COLLATE, then LANG), as an
+// ICU locale id; empty for C, POSIX or nothing set.
+std::string collationLocaleFromEnvironment();
+
+}  // namespace quorvel

@@ -1,0 +1,106 @@
+#include "text_codec.h"
+
+#include <cstdint>
+
+namespace quorvel {
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; the unassigned 0x81, 0x8D, 0x8F, 0x90 and 0x9D map to the C1
+// control of the same code so that every byte survives a round trip.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Length of the UTF-8 sequence starting at bytes[at], or 0 when it is not well formed
+// (overlong forms, surrogates and code points past U+10FFFF are rejected).
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const std::uint8_t lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) {
+        return 0;
+    }
+    if (byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t length = utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+ByteEncoding detectEncoding(std::string_view bytes) {
+    return isValidUtf8(bytes) ? ByteEncoding::Utf8 : ByteEncoding::Windows1252;
+}
+
+void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out) {
+    if (encoding == ByteEncoding::Windows1252) {
+        for (const char c : bytes) {
+            const auto b = static_cast<std::uint8_t>(c);
+            out.push_back(b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b));
+        }
+        return;
+    }
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<std::uint8_t>(bytes[at]);
+        const std::size_t length = utf8SequenceLength(bytes, at);
+        char32_t code = 0;
+        switch (length) {
+            case 1: code = lead; break;
+            case 2: code = lead & 0x1F; break;
+            case 3: code = lead & 0x0F; break;
+            case 4: code = lead & 0x07; break;
+            default: code = 0xFFFD; break;  // not reached for valid input
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(char16_t(0xD800 + (code >> 10)));
+            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(char16_t(code));
+        }
+        at += length == 0 ? 1 : length;
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,20 @@
+#pragma once
+
+// How the program's bytes become readable text: UTF-8 when the bytes are valid UTF-8, otherwise
+// Windows-1252, whose five unassigned bytes are kept as the C1 controls of the same code.
+// Decoding and encoding back with the same encoding gives the bytes back unchanged.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum class ByteEncoding { Utf8, Windows1252 };
+
+bool isValidUtf8(std::string_view bytes);
+ByteEncoding detectEncoding(std::string_view bytes);
+
+// Appends the UTF-16 form of bytes to out (bytes must be valid UTF-8 for Utf8).
+void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out);
+
+}  // namespace quorvel

@@ -1,0 +1,136 @@
+#include "anchor_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "exceptions.h"
+#include "scan_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::CommandTest;
+using testing::readBytes;
+namespace fs = std::filesystem;
+
+struct ScanCase {
+    const char* name;
+    std::string html;
+    std::string records;  // the view's text afterwards
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+class AnchorScanCases : public CommandTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(AnchorScanCases, writesTheRecordsToTheViewAndTheWorkingFile) {
+    const ScanCase& c = GetParam();
+    view.text = "the user's old list\r\n";
+    scanAnchors(view, page(c.html), kFullExtractEdition);
+
+    EXPECT_EQ(view.text, c.records);
+    EXPECT_EQ(readBytes("urlsave.txt"), c.records);
+    const auto count = static_cast<long long>(std::count(c.records.begin(), c.records.end(), '\n'));
+    EXPECT_EQ(view.status, count == 0 ? "earlier status" : " Writing Line #: " + std::to_string(count));
+    EXPECT_EQ(view.statusUpdates, count);
+}
+
+const ScanCase kScanCases[] = {
+    {"plainAnchor", "<p><a href=\"http://x.org/\">X</a></p>",
+     "<a href=\"http://x.org/\">X</a><br>\r\n"},
+    {"twoAnchorsOnALine", "<a href=\"1\">one</a> and <a href=\"2\">two</a>",
+     "<a href=\"1\">one</a><br>\r\n<a href=\"2\">two</a><br>\r\n"},
+    {"anchorOverTwoLinesJoinsWithNothing", "<a href=\"h\">\r\nText</a>\r\n",
+     "<a href=\"h\">Text</a><br>\r\n"},
+    {"spacesAcrossALineBreakBecomeOne", "<a  href=\"h\">   \n   Text   here</a>",
+     "<a href=\"h\"> Text here</a><br>\r\n"},
+    {"spacesOutsideAnchorsAreNotRecorded", "x     y <a   b>c</a>", "<a b>c</a><br>\r\n"},
+    {"tabsStay", "<a\thref=\"h\">\t\tx</a>", "<a\thref=\"h\">\t\tx</a><br>\r\n"},
+    {"capitalsKeptAndTheEndingIsLowerCase", "<A HREF=\"H\">T</A>",
+     "<A HREF=\"H\">T</a><br>\r\n"},
+    {"lessThanEndingALineOpensNothing", "x<\na href=\"h\">y</a>", "/a><br>\r\n"},
+    {"slashEndingALineClosesNothing", "<a>t</\na>more", ""},
+    {"lessThanEndingALineInsideAnAnchorIsCaptured", "<a>x<\ny</a>", "<a>x<y</a><br>\r\n"},
+    {"strayClosingTagIsARecordOfItsOwn", "text</a> more", "/a><br>\r\n"},
+    {"unclosedAnchorIsDropped", "<a href=\"x\">never closed\nstill open", ""},
+    {"abbrInsideAnAnchorEndsTheRecordEarly", "<a href=\"h\">x<abbr>y</abbr>z</a>",
+     "<a href=\"h\">x<abbr>y</a><br>\r\n/a><br>\r\n"},
+    {"anyTagStartingWithAOpensAndCloses", "<address>Home</ADDRESS><area shape=x></a>",
+     "<address>Home</a><br>\r\n<area shape=x></a><br>\r\n"},
+    {"secondOpeningWhileCapturingChangesNothing", "<a>1<a>2</a>", "<a>1<a>2</a><br>\r\n"},
+    {"textAfterTheClosingTagIsNotCaptured", "<a>x</a>tail<b>bold</b><a>y</a>",
+     "<a>x</a><br>\r\n<a>y</a><br>\r\n"},
+    {"noAnchors", "<html><body><p>nothing</p></body></html>\n", ""},
+    {"emptyFile", "", ""},
+    {"nulEndsTheInput", std::string("<a>1</a>\0<a>2</a>", 17), "<a>1</a><br>\r\n"},
+    {"loneCrAndLfCrBreaks", "<a>1\r2</a>\n\r<a>3</a>", "<a>12</a><br>\r\n<a>3</a><br>\r\n"},
+    {"bytesAboveAsciiPassThrough", "<a href=\"h\">caf\xc3\xa9 \xe9t\xe9 \x81</a>",
+     "<a href=\"h\">caf\xc3\xa9 \xe9t\xe9 \x81</a><br>\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scan, AnchorScanCases, ::testing::ValuesIn(kScanCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class AnchorScan : public CommandTest {};
+
+TEST_F(AnchorScan, sortsCaseInsensitivelyOnlyWhenCheckedInTheFullEdition) {
+    const std::string html = "<a>c</a><a>B</a><a>a</a>";
+    const std::string fileOrder = "<a>c</a><br>\r\n<a>B</a><br>\r\n<a>a</a><br>\r\n";
+    const std::string sortedOrder = "<a>a</a><br>\r\n<a>B</a><br>\r\n<a>c</a><br>\r\n";
+    struct Case {
+        ExtractEdition edition;
+        bool checked;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kFullExtractEdition, true, sortedOrder},
+        {kFullExtractEdition, false, fileOrder},
+        {kLeanExtractEdition, true, fileOrder},
+    };
+    for (const Case& c : cases) {
+        view.sortOn = c.checked;
+        scanAnchors(view, page(html), c.edition);
+        EXPECT_EQ(view.text, c.expected);
+        EXPECT_EQ(readBytes("urlsave.txt"), c.expected);
+    }
+}
+
+TEST_F(AnchorScan, fileThatCannotBeOpenedLeavesViewStatusAndWorkingFileAlone) {
+    testing::writeBytes("urlsave.txt", "<a>earlier</a><br>\r\n");
+    view.text = "the user's edited list\r\n";
+    const std::string missing = dir.file("missing.html");
+    try {
+        scanAnchors(view, missing, kFullExtractEdition);
+        FAIL() << "no error raised";
+    } catch (const EFOpenError& error) {
+        EXPECT_STREQ(error.what(), ("Cannot open file " + missing).c_str());
+    }
+    EXPECT_EQ(view.text, "the user's edited list\r\n");
+    EXPECT_EQ(view.status, "earlier status");
+    EXPECT_EQ(readBytes("urlsave.txt"), "<a>earlier</a><br>\r\n");
+}
+
+TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
+    const std::string html = page("<a>b</a><a>a</a>");
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    // Root writes into any folder whose permissions forbid it, but not into /proc.
+    const fs::path folder = ::access("locked", W_OK) == 0 ? fs::path("/proc") : dir.path() / "locked";
+    testing::CurrentDirectory inLocked(folder);
+    view.sortOn = true;
+    try {
+        scanAnchors(view, html, kFullExtractEdition);
+        FAIL() << "no error raised";
+    } catch (const EFCreateError& error) {
+        EXPECT_STREQ(error.what(), "Cannot create file urlsave.txt");
+    }
+    EXPECT_EQ(view.text, "<a>a</a><br>\r\n<a>b</a><br>\r\n");
+    EXPECT_FALSE(fs::exists(folder / "urlsave.txt"));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,51 @@
+#include "text_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+std::u16string decode(std::string_view bytes, ByteEncoding encoding) {
+    std::u16string out;
+    decodeAppend(bytes, encoding, out);
+    return out;
+}
+
+TEST(TextCodec, validUtf8IsRecognised) {
+    struct Case {
+        std::string_view bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"caf\xc3\xa9", true},
+        {"\xe4\xb8\xad\xe6\x96\x87", true},  // CJK
+        {"\xf0\x9f\x94\x97", true},          // outside the BMP
+        {"caf\xe9", false},                  // Windows-1252 "é"
+        {"\xc3", false},                     // cut short
+        {"\xc0\xaf", false},                 // overlong "/"
+        {"\xed\xa0\x80", false},             // a surrogate
+        {"\xf4\x90\x80\x80", false},         // past U+10FFFF
+        {"\x80", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(TextCodec, decodesUtf8IntoUtf16) {
+    EXPECT_EQ(decode("caf\xc3\xa9", ByteEncoding::Utf8), u"caf\u00e9");
+    EXPECT_EQ(decode("\xe4\xb8\xad", ByteEncoding::Utf8), u"\u4e2d");
+    EXPECT_EQ(decode("\xf0\x9f\x94\x97", ByteEncoding::Utf8), u"\U0001F517");
+}
+
+TEST(TextCodec, decodesWindows1252KeepingUnassignedBytes) {
+    EXPECT_EQ(decode("\xc4pfel \x80 \x9f \xff", ByteEncoding::Windows1252),
+              u"\u00c4pfel \u20ac \u0178 \u00ff");
+    EXPECT_EQ(decode("\x81\x8d\x8f\x90\x9d", ByteEncoding::Windows1252),
+              u"\u0081\u008d\u008f\u0090\u009d");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,108 @@
+#include "text_ops.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+TEST(TextOps, findIsOneBasedAndCaseSensitive) {
+    struct Case {
+        std::string_view text, pattern;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"abc", "a", 1},   {"abc", "c", 3},    {"abcabc", "ca", 3}, {"abc", "A", 0},
+        {"abc", "abcd", 0}, {"", "a", 0},      {"abc", "", 0},      {"", "", 0},
+        {"a<a", "<a", 2},  {"x\x80y", "\x80", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+    }
+}
+
+TEST(TextOps, ansiUpperChangesOnlyAsciiLetters) {
+    EXPECT_EQ(ansiUpper("azAZ09<>{}`@[~"), "AZAZ09<>{}`@[~");
+    // Bytes above 127 stay, whatever the locale: UTF-8 "é" and Windows-1252 "é" alike.
+    EXPECT_EQ(ansiUpper("caf\xc3\xa9 \xe9"), "CAF\xc3\xa9 \xe9");
+    EXPECT_EQ(ansiUpper(std::string_view("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(TextOps, findInUpperMatchesTheUpperCasedText) {
+    struct Case {
+        std::string_view text, pattern;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"<a href=\"x\">", "HREF=\"", 4}, {"<A HrEf=\"x\">", "HREF=\"", 4},
+        {"href = \"x\"", "HREF=\"", 0},   {"href='x'", "HREF=\"", 0},
+        {"abc", "abc", 0},  // a lower-case pattern never occurs in upper-cased text
+        {"imimg", "IMG", 3},              {"", "IMG", 0},
+        {"IM", "IMG", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findInUpper(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+        EXPECT_EQ(findInUpper(c.text, c.pattern), find(ansiUpper(c.text), c.pattern));
+    }
+}
+
+TEST(TextOps, replaceAllIgnoreCaseIsOnePassOverNonOverlappingMatches) {
+    struct Case {
+        std::string_view text, pattern, replacement, expected;
+    };
+    const Case cases[] = {
+        {"a&nbsp;b&NBSP;c&NbSp;", "&nbsp;", " ", "a b c "},
+        {"&nbsp;&nbsp;", "&nbsp;", " ", "  "},
+        // The replacement is not searched again: "&nbsp;nbsp;" becomes "&nbsp;" only once.
+        {"&&nbsp;nbsp;", "&nbsp;", "&", "&&nbsp;"},
+        {"aaa", "aa", "b", "ba"},
+        {"no match", "&nbsp;", " ", "no match"},
+        {"", "&nbsp;", " ", ""},
+        {"&nbsp", "&nbsp;", " ", "&nbsp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replaceAllIgnoreCase(c.text, c.pattern, c.replacement), c.expected) << c.text;
+    }
+}
+
+TEST(TextOps, subTextClampsStartAndCount) {
+    struct Case {
+        long long start, count;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {1, 0, ""},
+        {1, -1, ""},   {5, 1, "e"},  {6, 1, ""},   {4, 99, "de"}, {99, 99, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(subText("abcde", c.start, c.count), c.expected) << c.start << "," << c.count;
+    }
+    EXPECT_EQ(subText("", 1, 1), "");
+}
+
+TEST(TextOps, decimalHasNoPaddingAndASignWhenNegative) {
+    EXPECT_EQ(decimal(0), "0");
+    EXPECT_EQ(decimal(7), "7");
+    EXPECT_EQ(decimal(1234567), "1234567");
+    EXPECT_EQ(decimal(-42), "-42");
+}
+
+TEST(TextOps, collapseSpacesLeavesOneSpaceOfEveryRun) {
+    struct Case {
+        std::string_view text, expected;
+    };
+    const Case cases[] = {
+        {"a  b", "a b"},        {"a     b   c", "a b c"},  {"  lead", " lead"},
+        {"trail   ", "trail "}, {"    ", " "},            {"one space", "one space"},
+        {"tab\t\tstays", "tab\t\tstays"},                 {" \t  \t", " \t \t"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text(c.text);
+        collapseSpaces(text);
+        EXPECT_EQ(text, c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(hasDoubleSpace(c.text), c.text != c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,9 @@
+#include "headless_view.h"
+
+#include "file_io.h"
+
+namespace quorvel::testing {
+
+void HeadlessView::saveViewText(const std::string& fileName) { writeFileReplacing(fileName, text); }
+
+}  // namespace quorvel::testing
