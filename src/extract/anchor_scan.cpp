@@ -1,5 +1,6 @@
 #include "anchor_scan.h"
 
+#include "byte_search.h"
 #include "line_list.h"
 #include "line_sort.h"
 #include "status_text.h"
@@ -8,36 +9,29 @@
 namespace quorvel {
 
 void AnchorScanner::scanLine(std::string_view line) {
-    std::string_view rest = line;
-    if (hasDoubleSpace(line)) {
-        collapsedLine_.assign(line);
-        collapseSpaces(collapsedLine_);
-        rest = collapsedLine_;
-    }
-    // Only a "<" can open or close a capture, so the bytes between two of them are taken (or
-    // left) as one piece. The tests look only at what is left of this line, never the next one.
+    const std::string_view rest = collapseSpacesInto(line, collapsedLine_);
+    // Only a "<" can open or close a capture, so the scan goes from one to the next. While the
+    // capture is on, what it takes from this line is one stretch from captureFrom, copied when
+    // the record ends or the line does. The tests look only at what is left of this line.
     const std::size_t size = rest.size();
-    std::size_t lt = rest.find('<');
-    if (capturing_) {
-        capture_.append(rest.substr(0, lt));
-    }
-    while (lt != std::string_view::npos) {
-        const std::size_t next = rest.find('<', lt + 1);
-        if (lt + 1 < size && ansiUpperChar(rest[lt + 1]) == 'A') {
+    std::size_t captureFrom = capturing_ ? 0 : npos;
+    for (std::size_t lt = rest.find('<'); lt != npos; lt = rest.find('<', lt + 1)) {
+        if (!capturing_ && lt + 1 < size && ansiUpperChar(rest[lt + 1]) == 'A') {
             capturing_ = true;
-        }
-        if (capturing_) {
-            capture_.push_back('<');
+            captureFrom = lt;
         }
         if (lt + 2 < size && rest[lt + 1] == '/' && ansiUpperChar(rest[lt + 2]) == 'A') {
+            // The "<" of the closing tag belongs to the record, if one is open.
+            if (capturing_) {
+                capture_.append(rest.substr(captureFrom, lt + 1 - captureFrom));
+            }
             capturing_ = false;
+            captureFrom = npos;
             writeRecord();
         }
-        if (capturing_) {
-            const std::size_t end = next == std::string_view::npos ? size : next;
-            capture_.append(rest.substr(lt + 1, end - lt - 1));
-        }
-        lt = next;
+    }
+    if (capturing_) {
+        capture_.append(rest.substr(captureFrom));
     }
 }
 
@@ -49,7 +43,8 @@ void AnchorScanner::writeRecord() {
     view_.appendLine(capture_);
     capture_.clear();
     ++records_;
-    view_.setStatusText(writingLineStatus(records_));
+    writingLineStatus(records_, status_);
+    view_.setStatusText(status_);
 }
 
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition) {

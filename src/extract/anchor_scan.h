@@ -25,6 +25,7 @@ private:
     bool capturing_ = false;
     std::string capture_;
     std::string collapsedLine_;
+    std::string status_;
     long long records_ = 0;
 };
 

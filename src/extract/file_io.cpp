@@ -142,7 +142,7 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
     }
     const mode_t mode = exists ? (existing.st_mode & 07777) : modeForNewFile();
     int error = writeAll(file.get(), bytes);
-    if (error == 0 && (::fchmod(file.get(), mode) != 0 || ::fdatasync(file.get()) != 0)) {
+    if (error == 0 && ::fchmod(file.get(), mode) != 0) {
         error = errno;
     }
     if (!file.close() && error == 0) {

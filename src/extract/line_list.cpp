@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_search.h"
 #include "file_io.h"
 
 namespace quorvel {
@@ -13,16 +14,13 @@ LineList::LineList(std::string text) : text_(std::move(text)) {
     const char* const begin = text_.data();
     const std::size_t size = text_.size();
     std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < size) {
-        const char c = begin[at];
-        if (c != '\r' && c != '\n') {
-            ++at;
-            continue;
+    for (;;) {
+        const std::size_t at = findLineBreak(text_, lineStart);
+        if (at == npos) {
+            break;
         }
         spans_.push_back({lineStart, at - lineStart});
-        at += (c == '\r' && at + 1 < size && begin[at + 1] == '\n') ? 2 : 1;
-        lineStart = at;
+        lineStart = at + ((begin[at] == '\r' && at + 1 < size && begin[at + 1] == '\n') ? 2 : 1);
     }
     if (lineStart < size) {
         spans_.push_back({lineStart, size - lineStart});

@@ -37,13 +37,11 @@ std::string_view linkText(std::string_view& line) {
 
 }  // namespace
 
-std::optional<std::string> linkLineFromRecord(std::string_view record,
-                                              std::string_view separator) {
-    std::string withSpaces;
+std::optional<std::string_view> LinkLineMaker::operator()(std::string_view record) {
     std::string_view line = record;
     if (findInUpper(record, "&NBSP;") != 0) {
-        withSpaces = replaceAllIgnoreCase(record, "&nbsp;", " ");
-        line = withSpaces;
+        replaceAllIgnoreCaseInto(record, "&nbsp;", " ", withSpaces_);
+        line = withSpaces_;
     }
     if (!containsAnchorOpening(line)) {
         return std::nullopt;
@@ -53,22 +51,30 @@ std::optional<std::string> linkLineFromRecord(std::string_view record,
         return std::nullopt;
     }
     const std::string_view text = linkText(line);
-    std::string linkLine;
-    linkLine.reserve(address.size() + separator.size() + text.size());
-    linkLine.append(address).append(separator).append(text);
-    return linkLine;
+    linkLine_.assign(address).append(separator_).append(text);
+    return std::string_view(linkLine_);
+}
+
+std::optional<std::string> linkLineFromRecord(std::string_view record,
+                                              std::string_view separator) {
+    LinkLineMaker maker(separator);
+    const std::optional<std::string_view> line = maker(record);
+    return line ? std::optional<std::string>(*line) : std::nullopt;
 }
 
 void convertToCsv(ExtractView& view, const ExtractEdition& edition,
                   std::chrono::milliseconds pause) {
     const LineList records = LineList::loadFromFile(kWorkingFileName);
     view.clearView();
+    LinkLineMaker makeLinkLine(edition.separator);
+    std::string status;
     long long count = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (const auto linkLine = linkLineFromRecord(records[i], edition.separator)) {
+        if (const auto linkLine = makeLinkLine(records[i])) {
             view.appendLine(*linkLine);
             ++count;
-            view.setStatusText(writingLineStatus(count));
+            writingLineStatus(count, status);
+            view.setStatusText(status);
         }
     }
     std::this_thread::sleep_for(pause);

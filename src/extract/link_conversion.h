@@ -16,8 +16,22 @@ namespace quorvel {
 // the value is empty. The value points into the line's text.
 std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
 
-// The link line "address<separator>text" for one anchor record, or nothing when the record has
-// no double-quoted href value containing "HTTP" in some letter case.
+// Makes the link line "address<separator>text" of an anchor record, or nothing when the record
+// has no double-quoted href value containing "HTTP" in some letter case. Its buffers serve
+// record after record.
+class LinkLineMaker {
+public:
+    explicit LinkLineMaker(std::string_view separator) : separator_(separator) {}
+
+    // The line stays valid until the next call.
+    std::optional<std::string_view> operator()(std::string_view record);
+
+private:
+    std::string separator_;
+    std::string withSpaces_;
+    std::string linkLine_;
+};
+
 std::optional<std::string> linkLineFromRecord(std::string_view record,
                                               std::string_view separator);
 

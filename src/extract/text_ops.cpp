@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+
+#include "byte_search.h"
 
 namespace quorvel {
 
@@ -20,38 +23,31 @@ std::size_t find(std::string_view text, std::string_view pattern) {
 }
 
 std::size_t findInUpper(std::string_view text, std::string_view pattern) {
-    if (text.empty() || pattern.empty() || pattern.size() > text.size()) {
-        return 0;
-    }
-    const std::size_t last = text.size() - pattern.size();
-    for (std::size_t at = 0; at <= last; ++at) {
-        std::size_t k = 0;
-        while (k < pattern.size() && ansiUpperChar(text[at + k]) == pattern[k]) {
-            ++k;
+    const std::size_t at = findUpperPattern(text, pattern);
+    return at == npos ? 0 : at + 1;
+}
+
+void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
+                              std::string_view replacement, std::string& result) {
+    result.clear();
+    const std::string upperPattern = ansiUpper(pattern);
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = findUpperPattern(text, upperPattern, from);
+        if (at == npos) {
+            break;
         }
-        if (k == pattern.size()) {
-            return at + 1;
-        }
+        result.append(text.substr(from, at - from));
+        result.append(replacement);
+        from = at + pattern.size();
     }
-    return 0;
+    result.append(text.substr(from));
 }
 
 std::string replaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement) {
-    const std::string upperPattern = ansiUpper(pattern);
     std::string result;
-    result.reserve(text.size());
-    std::string_view rest = text;
-    for (;;) {
-        const std::size_t at = findInUpper(rest, upperPattern);
-        if (at == 0) {
-            break;
-        }
-        result.append(rest.substr(0, at - 1));
-        result.append(replacement);
-        rest.remove_prefix(at - 1 + pattern.size());
-    }
-    result.append(rest);
+    replaceAllIgnoreCaseInto(text, pattern, replacement, result);
     return result;
 }
 
@@ -67,30 +63,64 @@ std::string_view subText(std::string_view text, long long start, long long count
                        static_cast<std::size_t>(std::min(count, length - start + 1)));
 }
 
-std::string decimal(long long value) {
+void appendDecimal(std::string& out, long long value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
+    out.append(digits, result.ptr);
 }
 
-bool hasDoubleSpace(std::string_view text) { return text.find("  ") != std::string_view::npos; }
+std::string decimal(long long value) {
+    std::string result;
+    appendDecimal(result, value);
+    return result;
+}
+
+bool hasDoubleSpace(std::string_view text) { return findDoubleSpace(text) != npos; }
+
+namespace {
+
+// Calls keep(offset, length) for each stretch of text that stays once every run of spaces is cut
+// to its first space, in order; returns false, calling nothing, when there is no run to cut.
+template <typename Keep>
+bool forEachKeptStretch(std::string_view text, Keep keep) {
+    std::size_t run = findDoubleSpace(text);
+    if (run == npos) {
+        return false;
+    }
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = run == npos ? text.size() : run + 1;
+        keep(from, end - from);
+        if (run == npos) {
+            return true;
+        }
+        from = run + 2;
+        while (from < text.size() && text[from] == ' ') {
+            ++from;
+        }
+        run = findDoubleSpace(text, from);
+    }
+}
+
+}  // namespace
 
 void collapseSpaces(std::string& text) {
-    const std::size_t first = text.find("  ");
-    if (first == std::string::npos) {
-        return;
+    char* const data = text.data();
+    std::size_t out = 0;
+    // Each stretch moves down over the spaces dropped before it; it is read before it is written.
+    if (forEachKeptStretch(text, [&](std::size_t from, std::size_t length) {
+            std::memmove(data + out, data + from, length);
+            out += length;
+        })) {
+        text.resize(out);
     }
-    std::size_t out = first + 1;
-    bool afterSpace = true;
-    for (std::size_t in = first + 2; in < text.size(); ++in) {
-        const char c = text[in];
-        if (c == ' ' && afterSpace) {
-            continue;
-        }
-        afterSpace = c == ' ';
-        text[out++] = c;
-    }
-    text.resize(out);
+}
+
+std::string_view collapseSpacesInto(std::string_view text, std::string& scratch) {
+    scratch.clear();
+    const bool cut = forEachKeptStretch(
+        text, [&](std::size_t from, std::size_t length) { scratch.append(text.substr(from, length)); });
+    return cut ? std::string_view(scratch) : text;
 }
 
 }  // namespace quorvel

@@ -25,15 +25,22 @@ std::size_t findInUpper(std::string_view text, std::string_view pattern);
 // without regard to case; replaced text is not searched again.
 std::string replaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement);
+// The same into a buffer the caller reuses.
+void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
+                              std::string_view replacement, std::string& result);
 
 // A start below 1 counts as 1; a count of zero or less, or a start past the end, gives an empty
 // text; a count that runs past the end stops there.
 std::string_view subText(std::string_view text, long long start, long long count);
 
 std::string decimal(long long value);
+void appendDecimal(std::string& out, long long value);
 
 // Every run of two or more spaces (code 32) becomes one space; tabs and the like stay.
 void collapseSpaces(std::string& text);
+// The same without touching text: the collapsed copy in scratch, or text itself when it has no
+// run of spaces.
+std::string_view collapseSpacesInto(std::string_view text, std::string& scratch);
 bool hasDoubleSpace(std::string_view text);
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
+#include <vector>
 
 #include "exceptions.h"
 #include "scan_fixture.h"
@@ -130,6 +132,66 @@ TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
     }
     EXPECT_EQ(view.text, "<a>a</a><br>\r\n<a>b</a><br>\r\n");
     EXPECT_FALSE(fs::exists(folder / "urlsave.txt"));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The scan as the plain character-at-a-time procedure: take the first character off the line
+// buffer, opening test, capture, closing test; collapse passes repeated until no double space.
+std::string referenceRecords(const std::vector<std::string>& lines) {
+    const auto collapse = [](std::string text) {
+        for (std::size_t at; (at = text.find("  ")) != std::string::npos;) {
+            text.erase(at, 1);
+        }
+        return text;
+    };
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    std::string view;
+    std::string capture;
+    bool capturing = false;
+    for (const std::string& line : lines) {
+        std::string buffer = collapse(line);
+        while (!buffer.empty()) {
+            const char c = buffer[0];
+            buffer.erase(0, 1);
+            if (c == '<' && buffer.size() >= 1 && upper(buffer[0]) == 'A') {
+                capturing = true;
+            }
+            if (capturing) {
+                capture += c;
+            }
+            if (c == '<' && buffer.size() >= 2 && buffer[0] == '/' && upper(buffer[1]) == 'A') {
+                capturing = false;
+                view += collapse(capture + "/a><br>") + "\r\n";
+                capture.clear();
+            }
+        }
+    }
+    return view;
+}
+
+TEST(AnchorScanner, agreesWithTheCharacterAtATimeProcedureOnRandomLines) {
+    std::mt19937 random(1215);
+    const std::string alphabet = "<<aA/  x";
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::string> lines(random() % 5);
+        for (std::string& line : lines) {
+            line.resize(random() % 40);
+            for (char& c : line) {
+                c = alphabet[random() % alphabet.size()];
+            }
+        }
+        testing::HeadlessView view;
+        AnchorScanner scanner(view);
+        for (const std::string& line : lines) {
+            scanner.scanLine(line);
+        }
+        ASSERT_EQ(view.text, referenceRecords(lines)) << ::testing::PrintToString(lines);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel::bench {
+
+enum class PageKind {
+    AnchorDense,  // a link list: several anchors on every short line
+    OneLine,      // the same page with its line breaks taken out
+    NoAnchors,    // paragraphs of text and markup without a single anchor
+};
+
+PageKind pageKindFromName(std::string_view name);
+
+// A page of about targetBytes bytes (never less), the same for the same arguments.
+std::string generatePage(PageKind kind, std::size_t targetBytes);
+
+}  // namespace quorvel::bench
