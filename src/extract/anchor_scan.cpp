@@ -1,6 +1,7 @@
 #include "anchor_scan.h"
 
 #include "byte_search.h"
+#include "line_file.h"
 #include "line_list.h"
 #include "line_sort.h"
 #include "status_text.h"
@@ -49,12 +50,10 @@ void AnchorScanner::writeRecord() {
 
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition) {
     {
-        const LineList lines = LineList::loadFromFile(htmlPath);
+        LineFile page(htmlPath);
         view.clearView();
         AnchorScanner scanner(view);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            scanner.scanLine(lines[i]);
-        }
+        page.forEachLine([&scanner](std::string_view line) { scanner.scanLine(line); });
     }
     if (edition.hasSortStep && view.sortChecked()) {
         LineList records(view.viewText());

@@ -29,9 +29,9 @@ private:
     long long records_ = 0;
 };
 
-// The "Open HTML" work once a file is chosen: reads the file (the view is emptied only once it
-// has been read, so a file that cannot be opened leaves the view alone), scans it, sorts the view
-// when the edition has the sort step and the option is checked, and saves the view's text to the
+// The "Open HTML" work once a file is chosen: opens the file (the view is emptied only once it
+// is open, so a file that cannot be opened leaves the view alone), scans it, sorts the view when
+// the edition has the sort step and the option is checked, and saves the view's text to the
 // working file.
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition);
 

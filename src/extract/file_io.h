@@ -5,10 +5,6 @@
 
 namespace quorvel {
 
-// The whole content of a regular file. Anything that keeps it from being read (missing, a folder,
-// a device or pipe, no permission, a read error) raises EFOpenError naming the path as given.
-std::string readWholeFile(const std::string& path);
-
 // Replaces the file's content with bytes. A regular file (or a new one) is written beside its
 // place and renamed over it only once complete, so a failed write leaves the old file as it was.
 // A file that cannot be created raises EFCreateError; a failed write raises Exception naming the

@@ -1,33 +1,20 @@
 #include "line_list.h"
 
-#include <cstring>
-
-#include "byte_search.h"
-#include "file_io.h"
+#include "line_breaks.h"
 
 namespace quorvel {
 
 LineList::LineList(std::string text) : text_(std::move(text)) {
-    if (const void* nul = std::memchr(text_.data(), '\0', text_.size())) {
-        text_.resize(static_cast<const char*>(nul) - text_.data());
-    }
-    const char* const begin = text_.data();
-    const std::size_t size = text_.size();
+    text_.resize(cutAtNul(text_).size());
     std::size_t lineStart = 0;
-    for (;;) {
-        const std::size_t at = findLineBreak(text_, lineStart);
-        if (at == npos) {
-            break;
-        }
-        spans_.push_back({lineStart, at - lineStart});
-        lineStart = at + ((begin[at] == '\r' && at + 1 < size && begin[at + 1] == '\n') ? 2 : 1);
+    while (const std::optional<LineBreak> found = findBreak(text_, lineStart)) {
+        spans_.push_back({lineStart, found->at - lineStart});
+        lineStart = found->at + found->length;
     }
-    if (lineStart < size) {
-        spans_.push_back({lineStart, size - lineStart});
+    if (lineStart < text_.size()) {
+        spans_.push_back({lineStart, text_.size() - lineStart});
     }
 }
-
-LineList LineList::loadFromFile(const std::string& path) { return LineList(readWholeFile(path)); }
 
 void LineList::reorder(const std::vector<std::size_t>& order) {
     std::vector<Span> reordered;

@@ -7,18 +7,16 @@
 
 namespace quorvel {
 
-// An ordered list of lines held as spans of one text, so that a big page costs one copy of its
+// An ordered list of lines held as spans of one text, so that a long list costs one copy of its
 // bytes plus a few bytes a line.
 //
-// Load rule: a line ends at CR, at LF, or at CR LF (one break); LF CR is two breaks. The text
-// ends at its first NUL byte. A last line without a break is still a line, and a break at the
-// very end adds no empty line. Join rule: every line followed by CR LF, the last one too.
+// Load rule: the breaks of line_breaks.h; a last line without a break is still a line, and a
+// break at the very end adds no empty line. Join rule: every line followed by CR LF, the last
+// one too.
 class LineList {
 public:
     LineList() = default;
     explicit LineList(std::string text);
-
-    static LineList loadFromFile(const std::string& path);
 
     std::size_t size() const { return spans_.size(); }
     bool empty() const { return spans_.empty(); }

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "line_list.h"
+#include "line_file.h"
 #include "status_text.h"
 #include "text_ops.h"
 
@@ -64,19 +64,19 @@ std::optional<std::string> linkLineFromRecord(std::string_view record,
 
 void convertToCsv(ExtractView& view, const ExtractEdition& edition,
                   std::chrono::milliseconds pause) {
-    const LineList records = LineList::loadFromFile(kWorkingFileName);
+    LineFile records(kWorkingFileName);
     view.clearView();
     LinkLineMaker makeLinkLine(edition.separator);
     std::string status;
     long long count = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (const auto linkLine = makeLinkLine(records[i])) {
+    records.forEachLine([&](std::string_view record) {
+        if (const auto linkLine = makeLinkLine(record)) {
             view.appendLine(*linkLine);
             ++count;
             writingLineStatus(count, status);
             view.setStatusText(status);
         }
-    }
+    });
     std::this_thread::sleep_for(pause);
     view.setStatusText(foundLinksStatus(count));
     view.focusView();

@@ -35,8 +35,8 @@ private:
 std::optional<std::string> linkLineFromRecord(std::string_view record,
                                               std::string_view separator);
 
-// The "Convert to CSV" work: reads the working file (the view is emptied only once it has been
-// read, so a missing working file leaves the view alone), appends a link line per usable record
+// The "Convert to CSV" work: opens the working file (the view is emptied only once it is open,
+// so a missing working file leaves the view alone), appends a link line per usable record
 // with a running count, then after the pause shows the summary and focuses the view.
 void convertToCsv(ExtractView& view, const ExtractEdition& edition,
                   std::chrono::milliseconds pause = std::chrono::milliseconds(300));

@@ -36,37 +36,6 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
-TEST(ReadWholeFile, readsEveryByte) {
-    TempDir dir;
-    const std::string bytes("a\0b\r\n\xff\x80", 7);
-    testing::writeBytes(dir.file("page.html"), bytes);
-    EXPECT_EQ(readWholeFile(dir.file("page.html")), bytes);
-    testing::writeBytes(dir.file("empty.html"), "");
-    EXPECT_EQ(readWholeFile(dir.file("empty.html")), "");
-}
-
-TEST(ReadWholeFile, whatCannotBeReadRaisesOpenErrorWithThePathAsGiven) {
-    TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    // A pipe with no writer would block a plain open; it must fail at once instead.
-    const std::string paths[] = {dir.file("missing.html"), dir.path().string(),
-                                 dir.file("pipe"), "/dev/null", "relative/missing.html"};
-    for (const std::string& path : paths) {
-        EXPECT_EQ(messageOf<EFOpenError>([&] { readWholeFile(path); }), "Cannot open file " + path);
-    }
-}
-
-TEST(ReadWholeFile, fileWithoutReadPermissionRaisesOpenError) {
-    TempDir dir;
-    const std::string path = dir.file("secret.html");
-    testing::writeBytes(path, "<a href=\"http://x\">x</a>");
-    fs::permissions(path, fs::perms::none);
-    if (::access(path.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
-    }
-    EXPECT_EQ(messageOf<EFOpenError>([&] { readWholeFile(path); }), "Cannot open file " + path);
-}
-
 TEST(WriteFileReplacing, createsAndReplacesWithExactBytes) {
     TempDir dir;
     const std::string path = dir.file("links.csv");

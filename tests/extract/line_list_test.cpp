@@ -1,7 +1,11 @@
 #include "line_list.h"
 
+#include "line_file.h"
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace quorvel {
@@ -17,12 +21,12 @@ std::vector<std::string> linesOf(const LineList& list) {
 
 using Lines = std::vector<std::string>;
 
-TEST(LineList, loadRuleSplitsAtCrLfAndCrLfPairs) {
-    struct Case {
-        std::string text;
-        Lines expected;
-    };
-    const Case cases[] = {
+struct LoadCase {
+    std::string text;
+    Lines expected;
+};
+
+const LoadCase kLoadCases[] = {
         {"", {}},
         {"one", {"one"}},
         {"one\r\ntwo\r\n", {"one", "two"}},
@@ -40,9 +44,47 @@ TEST(LineList, loadRuleSplitsAtCrLfAndCrLfPairs) {
         {std::string("x\n\0", 3), {"x"}},
         {"caf\xc3\xa9\n\xe9t\xe9\x81", {"caf\xc3\xa9", "\xe9t\xe9\x81"}},
         {"tab\there", {"tab\there"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(LineList(c.text)), c.expected) << testing::PrintToString(c.text);
+        {"long line " + std::string(600, 'x') + "\r\nnext", {"long line " + std::string(600, 'x'), "next"}},
+};
+
+TEST(LineList, loadRuleSplitsAtCrLfAndCrLfPairs) {
+    for (const LoadCase& c : kLoadCases) {
+        EXPECT_EQ(linesOf(LineList(c.text)), c.expected) << ::testing::PrintToString(c.text);
+    }
+}
+
+// A file is read in blocks; every block size must give the lines of the whole text, whether a
+// CR LF, a line or a NUL falls across two blocks.
+TEST(LineFile, loadRuleHoldsWhateverTheBlockSize) {
+    testing::TempDir dir;
+    const std::string path = dir.file("page.html");
+    for (const LoadCase& c : kLoadCases) {
+        testing::writeBytes(path, c.text);
+        for (const std::size_t blockSize : {1, 2, 3, 7, 64, 256 * 1024}) {
+            LineFile file(path, blockSize);
+            Lines lines;
+            file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
+            EXPECT_EQ(lines, c.expected) << ::testing::PrintToString(c.text) << " in blocks of "
+                                         << blockSize;
+        }
+    }
+}
+
+TEST(LineFile, agreesWithTheWholeTextOnRandomBreaksAndBlockSizes) {
+    testing::TempDir dir;
+    const std::string path = dir.file("page.html");
+    std::mt19937 random(42);
+    const std::string alphabet("\r\n\r\nab\0", 7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        testing::writeBytes(path, text);
+        LineFile file(path, 1 + random() % 6);
+        Lines lines;
+        file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
+        ASSERT_EQ(lines, linesOf(LineList(text))) << ::testing::PrintToString(text);
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+// The line rule shared by every reader of lines: a line ends at CR, at LF, or at CR LF (one
+// break); LF CR is two breaks. The text ends at its first NUL byte.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quorvel {
+
+struct LineBreak {
+    std::size_t at;      // offset of the break
+    std::size_t length;  // 1, or 2 for CR LF
+};
+
+// The first break at or after from. A CR that is the last byte comes back with length 1: text
+// that arrives in blocks must check whether the next block starts with its LF.
+std::optional<LineBreak> findBreak(std::string_view text, std::size_t from);
+
+// The text up to its first NUL byte.
+std::string_view cutAtNul(std::string_view text);
+
+}  // namespace quorvel

@@ -1,0 +1,49 @@
+#include "line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "exceptions.h"
+
+namespace quorvel {
+
+LineFile::LineFile(const std::string& path, std::size_t blockSize)
+    : path_(path), fd_(-1), blockSize_(blockSize) {
+    // Non-blocking so that a named pipe cannot hang the open; only regular files are read.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        throw EFOpenError(path);
+    }
+}
+
+LineFile::~LineFile() { ::close(fd_); }
+
+bool LineFile::readBlock() {
+    if (ended_) {
+        return false;
+    }
+    block_.resize(blockSize_);
+    ssize_t got = 0;
+    do {
+        got = ::read(fd_, block_.data(), block_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        throw EFOpenError(path_);
+    }
+    block_.resize(static_cast<std::size_t>(got));
+    const std::size_t kept = cutAtNul(block_).size();
+    if (got == 0 || kept < block_.size()) {
+        ended_ = true;
+        block_.resize(kept);
+    }
+    return !block_.empty();
+}
+
+}  // namespace quorvel

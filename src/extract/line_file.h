@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "line_breaks.h"
+
+namespace quorvel {
+
+// A text file read line by line, a block at a time, so a big page is never held whole and its
+// bytes are copied only once. The lines follow the load rule (line_breaks.h); a last line
+// without a break is still a line, and a break at the very end adds no empty line.
+class LineFile {
+public:
+    // Opens the file. Anything that keeps it from being read (missing, a folder, a device or
+    // pipe, no permission) raises EFOpenError naming the path as given.
+    explicit LineFile(const std::string& path, std::size_t blockSize = 256 * 1024);
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    // Calls onLine(std::string_view) for every line, in order; a line is valid during its call.
+    // A read error part way raises EFOpenError.
+    template <typename OnLine>
+    void forEachLine(OnLine onLine);
+
+private:
+    // Reads the next block; false at the end of the text.
+    bool readBlock();
+
+    std::string path_;
+    int fd_;
+    std::string block_;
+    std::size_t blockSize_;
+    bool ended_ = false;
+};
+
+template <typename OnLine>
+void LineFile::forEachLine(OnLine onLine) {
+    std::string carry;  // the start of a line that runs on into the next block
+    bool lineOpen = false;
+    bool crAtBlockEnd = false;
+    while (readBlock()) {
+        const std::string_view text = block_;
+        std::size_t from = 0;
+        if (crAtBlockEnd && !text.empty() && text[0] == '\n') {
+            from = 1;  // the LF of a CR LF split between two blocks
+        }
+        crAtBlockEnd = false;
+        while (const std::optional<LineBreak> found = findBreak(text, from)) {
+            const std::string_view piece = text.substr(from, found->at - from);
+            if (lineOpen) {
+                carry.append(piece);
+                onLine(std::string_view(carry));
+                carry.clear();
+                lineOpen = false;
+            } else {
+                onLine(piece);
+            }
+            from = found->at + found->length;
+            crAtBlockEnd = found->length == 1 && text[found->at] == '\r' && from == text.size();
+        }
+        if (from < text.size()) {
+            carry.append(text.substr(from));
+            lineOpen = true;
+        }
+    }
+    if (lineOpen) {
+        onLine(std::string_view(carry));
+    }
+}
+
+}  // namespace quorvel
