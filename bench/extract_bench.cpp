@@ -46,7 +46,7 @@ void BM_Scan(benchmark::State& state, PageKind kind) {
     for (auto _ : state) {
         testing::HeadlessView view;
         scanAnchors(view, path, kFullExtractEdition);
-        benchmark::DoNotOptimize(view.text.data());
+        benchmark::DoNotOptimize(view.text().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
@@ -61,7 +61,7 @@ void BM_Convert(benchmark::State& state, PageKind kind) {
         testing::HeadlessView view;
         // The fixed 300 ms pause before the summary is left out: it is not work.
         convertToCsv(view, kFullExtractEdition, std::chrono::milliseconds(0));
-        benchmark::DoNotOptimize(view.text.data());
+        benchmark::DoNotOptimize(view.text().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(kWorkingFileName)));

@@ -9,11 +9,14 @@
 
 namespace quorvel {
 
-void AnchorScanner::scanLine(std::string_view line) {
-    const std::string_view rest = collapseSpacesInto(line, collapsedLine_);
+void AnchorScanner::scanLine(std::string_view rest) {
     // Only a "<" can open or close a capture, so the scan goes from one to the next. While the
     // capture is on, what it takes from this line is one stretch from captureFrom, copied when
     // the record ends or the line does. The tests look only at what is left of this line.
+    //
+    // The line's runs of spaces are not collapsed here: the tests look at "<" and the one or two
+    // bytes after it, which are never spaces when a test holds, so they hold on the raw line
+    // exactly where they hold on the collapsed one; and the record is collapsed as a whole.
     const std::size_t size = rest.size();
     std::size_t captureFrom = capturing_ ? 0 : npos;
     for (std::size_t lt = rest.find('<'); lt != npos; lt = rest.find('<', lt + 1)) {
@@ -38,8 +41,6 @@ void AnchorScanner::scanLine(std::string_view line) {
 
 void AnchorScanner::writeRecord() {
     capture_.append("/a><br>");
-    // Lines are collapsed already; this joins a space that ends one line to one that starts
-    // the next.
     collapseSpaces(capture_);
     view_.appendLine(capture_);
     capture_.clear();

@@ -9,8 +9,9 @@
 namespace quorvel {
 
 // Picks anchor elements out of lines, character by character, and appends each one to the view
-// as a record: from the opening "<" to the "<" of its closing tag, then "/a><br>". The capture
-// carries over from line to line, so an anchor written over several lines becomes one record.
+// as a record: from the opening "<" to the "<" of its closing tag, then "/a><br>", with every run
+// of spaces cut to one. The capture carries over from line to line, so an anchor written over
+// several lines becomes one record, its parts joined with nothing between them.
 class AnchorScanner {
 public:
     explicit AnchorScanner(ExtractView& view) : view_(view) {}
@@ -24,7 +25,6 @@ private:
     ExtractView& view_;
     bool capturing_ = false;
     std::string capture_;
-    std::string collapsedLine_;
     std::string status_;
     long long records_ = 0;
 };

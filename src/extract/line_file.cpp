@@ -21,6 +21,7 @@ LineFile::LineFile(const std::string& path, std::size_t blockSize)
         }
         throw EFOpenError(path);
     }
+    fileSize_ = static_cast<std::size_t>(info.st_size);
 }
 
 LineFile::~LineFile() { ::close(fd_); }

@@ -32,6 +32,7 @@ private:
     int fd_;
     std::string block_;
     std::size_t blockSize_;
+    std::size_t fileSize_ = 0;
     bool ended_ = false;
 };
 
@@ -61,6 +62,11 @@ void LineFile::forEachLine(OnLine onLine) {
             crAtBlockEnd = found->length == 1 && text[found->at] == '\r' && from == text.size();
         }
         if (from < text.size()) {
+            if (lineOpen && carry.capacity() < fileSize_) {
+                // A line longer than a block may be the whole page: room for it at once
+                // instead of copying it again at every doubling.
+                carry.reserve(fileSize_);
+            }
             carry.append(text.substr(from));
             lineOpen = true;
         }

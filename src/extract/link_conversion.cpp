@@ -20,9 +20,8 @@ std::string_view ExtractAttrValue(std::string_view key, std::string_view& line) 
 
 namespace {
 
-bool containsAnchorOpening(std::string_view line) {
-    return line.find("<a") != std::string_view::npos || line.find("<A") != std::string_view::npos;
-}
+// "<a" or "<A": exactly where the upper-cased line holds "<A".
+bool containsAnchorOpening(std::string_view line) { return findInUpper(line, "<A") != 0; }
 
 // The text of a link whose href has been cut off the front of line.
 std::string_view linkText(std::string_view& line) {

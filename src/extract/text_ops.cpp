@@ -116,11 +116,4 @@ void collapseSpaces(std::string& text) {
     }
 }
 
-std::string_view collapseSpacesInto(std::string_view text, std::string& scratch) {
-    scratch.clear();
-    const bool cut = forEachKeptStretch(
-        text, [&](std::size_t from, std::size_t length) { scratch.append(text.substr(from, length)); });
-    return cut ? std::string_view(scratch) : text;
-}
-
 }  // namespace quorvel

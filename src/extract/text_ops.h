@@ -38,9 +38,6 @@ void appendDecimal(std::string& out, long long value);
 
 // Every run of two or more spaces (code 32) becomes one space; tabs and the like stay.
 void collapseSpaces(std::string& text);
-// The same without touching text: the collapsed copy in scratch, or text itself when it has no
-// run of spaces.
-std::string_view collapseSpacesInto(std::string_view text, std::string& scratch);
 bool hasDoubleSpace(std::string_view text);
 
 }  // namespace quorvel

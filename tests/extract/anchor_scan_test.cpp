@@ -31,10 +31,10 @@ class AnchorScanCases : public CommandTest, public ::testing::WithParamInterface
 
 TEST_P(AnchorScanCases, writesTheRecordsToTheViewAndTheWorkingFile) {
     const ScanCase& c = GetParam();
-    view.text = "the user's old list\r\n";
+    view.setViewText("the user's old list\r\n");
     scanAnchors(view, page(c.html), kFullExtractEdition);
 
-    EXPECT_EQ(view.text, c.records);
+    EXPECT_EQ(view.text(), c.records);
     EXPECT_EQ(readBytes("urlsave.txt"), c.records);
     const auto count = static_cast<long long>(std::count(c.records.begin(), c.records.end(), '\n'));
     EXPECT_EQ(view.status, count == 0 ? "earlier status" : " Writing Line #: " + std::to_string(count));
@@ -96,14 +96,14 @@ TEST_F(AnchorScan, sortsCaseInsensitivelyOnlyWhenCheckedInTheFullEdition) {
     for (const Case& c : cases) {
         view.sortOn = c.checked;
         scanAnchors(view, page(html), c.edition);
-        EXPECT_EQ(view.text, c.expected);
+        EXPECT_EQ(view.text(), c.expected);
         EXPECT_EQ(readBytes("urlsave.txt"), c.expected);
     }
 }
 
 TEST_F(AnchorScan, fileThatCannotBeOpenedLeavesViewStatusAndWorkingFileAlone) {
     testing::writeBytes("urlsave.txt", "<a>earlier</a><br>\r\n");
-    view.text = "the user's edited list\r\n";
+    view.setViewText("the user's edited list\r\n");
     const std::string missing = dir.file("missing.html");
     try {
         scanAnchors(view, missing, kFullExtractEdition);
@@ -111,7 +111,7 @@ TEST_F(AnchorScan, fileThatCannotBeOpenedLeavesViewStatusAndWorkingFileAlone) {
     } catch (const EFOpenError& error) {
         EXPECT_STREQ(error.what(), ("Cannot open file " + missing).c_str());
     }
-    EXPECT_EQ(view.text, "the user's edited list\r\n");
+    EXPECT_EQ(view.text(), "the user's edited list\r\n");
     EXPECT_EQ(view.status, "earlier status");
     EXPECT_EQ(readBytes("urlsave.txt"), "<a>earlier</a><br>\r\n");
 }
@@ -130,7 +130,7 @@ TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
     } catch (const EFCreateError& error) {
         EXPECT_STREQ(error.what(), "Cannot create file urlsave.txt");
     }
-    EXPECT_EQ(view.text, "<a>a</a><br>\r\n<a>b</a><br>\r\n");
+    EXPECT_EQ(view.text(), "<a>a</a><br>\r\n<a>b</a><br>\r\n");
     EXPECT_FALSE(fs::exists(folder / "urlsave.txt"));
 }
 
@@ -190,7 +190,7 @@ TEST(AnchorScanner, agreesWithTheCharacterAtATimeProcedureOnRandomLines) {
         for (const std::string& line : lines) {
             scanner.scanLine(line);
         }
-        ASSERT_EQ(view.text, referenceRecords(lines)) << ::testing::PrintToString(lines);
+        ASSERT_EQ(view.text(), referenceRecords(lines)) << ::testing::PrintToString(lines);
     }
 }
 

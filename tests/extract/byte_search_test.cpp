@@ -36,8 +36,6 @@ TEST(ByteSearch, agreesWithThePlainSearchOnRandomTexts) {
             reference.erase(at, 1);
         }
         ASSERT_EQ(collapsed, reference) << '"' << text << '"';
-        std::string scratch;
-        ASSERT_EQ(collapseSpacesInto(text, scratch), reference) << '"' << text << '"';
     }
 }
 

@@ -23,11 +23,11 @@ TEST_F(Golden, pageToWorkingFileToLinkLinesInBothEditions) {
                           Case{kLeanExtractEdition, "links_lean.csv"}}) {
         scanAnchors(view, std::string(QUORVEL_FIXTURES) + "/page.html", c.edition);
         EXPECT_EQ(readBytes("urlsave.txt"), fixture("urlsave.txt"));
-        EXPECT_EQ(view.text, fixture("urlsave.txt"));
+        EXPECT_EQ(view.text(), fixture("urlsave.txt"));
         EXPECT_EQ(view.status, " Writing Line #: 10");
 
         convertToCsv(view, c.edition, 0ms);
-        EXPECT_EQ(view.text, fixture(c.links));
+        EXPECT_EQ(view.text(), fixture(c.links));
         EXPECT_EQ(view.status, "Found 6 valid links.");
     }
 }

@@ -108,9 +108,9 @@ TEST_F(ConvertToCsv, replacesTheViewWithLinkLinesAndShowsTheCount) {
                         "/a><br>\r\n"
                         "<a href=\"/local\">L</a><br>\r\n"
                         "<a href=\"https://a.org/\">A</a><br>\r\n");
-    view.text = "records from the scan\r\n";
+    view.setViewText("records from the scan\r\n");
     convertToCsv(view, kFullExtractEdition, 0ms);
-    EXPECT_EQ(view.text, "http://b.org/ , B\r\nhttps://a.org/ , A\r\n");
+    EXPECT_EQ(view.text(), "http://b.org/ , B\r\nhttps://a.org/ , A\r\n");
     EXPECT_EQ(view.status, "Found 2 valid links.");
     EXPECT_EQ(view.statusUpdates, 3);  // two running counts, then the summary
     EXPECT_EQ(view.focusRequests, 1);
@@ -119,29 +119,29 @@ TEST_F(ConvertToCsv, replacesTheViewWithLinkLinesAndShowsTheCount) {
 TEST_F(ConvertToCsv, readsTheWorkingFileNotTheEditedView) {
     testing::writeBytes("urlsave.txt", "<a href=\"http://x\">X</a><br>\r\n");
     convertToCsv(view, kLeanExtractEdition, 0ms);
-    view.text += "typed by the user\r\n";
+    view.appendLine("typed by the user");
     convertToCsv(view, kLeanExtractEdition, 0ms);
-    EXPECT_EQ(view.text, "http://x,X\r\n");
+    EXPECT_EQ(view.text(), "http://x,X\r\n");
 }
 
 TEST_F(ConvertToCsv, emptyWorkingFileGivesAnEmptyViewAndACountOfZero) {
     testing::writeBytes("urlsave.txt", "");
-    view.text = "something\r\n";
+    view.setViewText("something\r\n");
     convertToCsv(view, kFullExtractEdition, 0ms);
-    EXPECT_EQ(view.text, "");
+    EXPECT_EQ(view.text(), "");
     EXPECT_EQ(view.status, "Found 0 valid links.");
     EXPECT_EQ(view.focusRequests, 1);
 }
 
 TEST_F(ConvertToCsv, missingWorkingFileLeavesTheViewStatusAndFocusAlone) {
-    view.text = "the user's list, edits included\r\n";
+    view.setViewText("the user's list, edits included\r\n");
     try {
         convertToCsv(view, kFullExtractEdition, 0ms);
         FAIL() << "no error raised";
     } catch (const EFOpenError& error) {
         EXPECT_STREQ(error.what(), "Cannot open file urlsave.txt");
     }
-    EXPECT_EQ(view.text, "the user's list, edits included\r\n");
+    EXPECT_EQ(view.text(), "the user's list, edits included\r\n");
     EXPECT_EQ(view.status, "earlier status");
     EXPECT_EQ(view.focusRequests, 0);
 }

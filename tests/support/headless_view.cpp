@@ -4,6 +4,6 @@
 
 namespace quorvel::testing {
 
-void HeadlessView::saveViewText(const std::string& fileName) { writeFileReplacing(fileName, text); }
+void HeadlessView::saveViewText(const std::string& fileName) { writeFileReplacing(fileName, text_.view()); }
 
 }  // namespace quorvel::testing

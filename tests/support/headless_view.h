@@ -2,8 +2,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "byte_buffer.h"
 #include "extract_view.h"
 
 namespace quorvel::testing {
@@ -11,13 +11,16 @@ namespace quorvel::testing {
 // The window's view, status line and sort option without a window: the text is kept as bytes.
 class HeadlessView : public ExtractView {
 public:
-    void clearView() override { text.clear(); }
+    void clearView() override { text_.clear(); }
     void appendLine(std::string_view line) override {
-        text.append(line);
-        text.append("\r\n");
+        text_.append(line);
+        text_.append("\r\n");
     }
-    std::string viewText() const override { return text; }
-    void setViewText(std::string newText) override { text = std::move(newText); }
+    std::string viewText() const override { return std::string(text_.view()); }
+    void setViewText(std::string newText) override {
+        text_.clear();
+        text_.append(newText);
+    }
     void saveViewText(const std::string& fileName) override;
     void setStatusText(std::string_view newStatus) override {
         status = newStatus;
@@ -26,11 +29,15 @@ public:
     bool sortChecked() const override { return sortOn; }
     void focusView() override { ++focusRequests; }
 
-    std::string text;
+    std::string_view text() const { return text_.view(); }
+
     std::string status;
     long long statusUpdates = 0;
     bool sortOn = false;
     int focusRequests = 0;
+
+private:
+    ByteBuffer text_;
 };
 
 }  // namespace quorvel::testing
