@@ -19,7 +19,7 @@ void AnchorScanner::scanLine(std::string_view rest) {
     // exactly where they hold on the collapsed one; and the record is collapsed as a whole.
     const std::size_t size = rest.size();
     std::size_t captureFrom = capturing_ ? 0 : npos;
-    for (std::size_t lt = rest.find('<'); lt != npos; lt = rest.find('<', lt + 1)) {
+    forEachByte(rest, '<', [&](std::size_t lt) {
         if (!capturing_ && lt + 1 < size && ansiUpperChar(rest[lt + 1]) == 'A') {
             capturing_ = true;
             captureFrom = lt;
@@ -33,7 +33,7 @@ void AnchorScanner::scanLine(std::string_view rest) {
             captureFrom = npos;
             writeRecord();
         }
-    }
+    });
     if (capturing_) {
         capture_.append(rest.substr(captureFrom));
     }
@@ -44,9 +44,7 @@ void AnchorScanner::writeRecord() {
     collapseSpaces(capture_);
     view_.appendLine(capture_);
     capture_.clear();
-    ++records_;
-    writingLineStatus(records_, status_);
-    view_.setStatusText(status_);
+    view_.setStatusText(status_.next());
 }
 
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition) {

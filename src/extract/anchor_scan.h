@@ -5,6 +5,7 @@
 
 #include "extract_edition.h"
 #include "extract_view.h"
+#include "status_text.h"
 
 namespace quorvel {
 
@@ -17,7 +18,6 @@ public:
     explicit AnchorScanner(ExtractView& view) : view_(view) {}
 
     void scanLine(std::string_view line);
-    long long recordCount() const { return records_; }
 
 private:
     void writeRecord();
@@ -25,8 +25,7 @@ private:
     ExtractView& view_;
     bool capturing_ = false;
     std::string capture_;
-    std::string status_;
-    long long records_ = 0;
+    WritingLineStatus status_;
 };
 
 // The "Open HTML" work once a file is chosen: opens the file (the view is emptied only once it

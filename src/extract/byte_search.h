@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
 
 inline constexpr std::size_t npos = std::string_view::npos;
@@ -18,5 +22,30 @@ std::size_t findLineBreak(std::string_view text, std::size_t from = 0);
 
 // The first place where the ASCII upper-cased text holds pattern (which is upper case).
 std::size_t findUpperPattern(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// Calls onByte(offset) for every offset of text that holds byte, in order. For the scan, where
+// "<" comes every few bytes and a search call for each would cost more than the search itself.
+template <typename OnByte>
+void forEachByte(std::string_view text, char byte, OnByte onByte) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t block = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; block + 16 <= size; block += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        while (mask != 0) {
+            onByte(block + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (std::size_t at = block; at < size; ++at) {
+        if (data[at] == byte) {
+            onByte(at);
+        }
+    }
+}
 
 }  // namespace quorvel

@@ -66,14 +66,13 @@ void convertToCsv(ExtractView& view, const ExtractEdition& edition,
     LineFile records(kWorkingFileName);
     view.clearView();
     LinkLineMaker makeLinkLine(edition.separator);
-    std::string status;
+    WritingLineStatus status;
     long long count = 0;
     records.forEachLine([&](std::string_view record) {
         if (const auto linkLine = makeLinkLine(record)) {
             view.appendLine(*linkLine);
             ++count;
-            writingLineStatus(count, status);
-            view.setStatusText(status);
+            view.setStatusText(status.next());
         }
     });
     std::this_thread::sleep_for(pause);
