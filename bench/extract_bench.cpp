@@ -67,11 +67,21 @@ void BM_Convert(benchmark::State& state, PageKind kind) {
                             static_cast<int64_t>(std::filesystem::file_size(kWorkingFileName)));
 }
 
-BENCHMARK_CAPTURE(BM_Scan, dense, PageKind::AnchorDense)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Scan, oneline, PageKind::OneLine)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Scan, noanchors, PageKind::NoAnchors)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Convert, dense, PageKind::AnchorDense)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Convert, oneline, PageKind::OneLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, dense, PageKind::AnchorDense)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, oneline, PageKind::OneLine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, noanchors, PageKind::NoAnchors)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Convert, dense, PageKind::AnchorDense)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Convert, oneline, PageKind::OneLine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace quorvel::bench

@@ -38,8 +38,9 @@ void appendLinkItem(std::string& page, std::size_t n) {
 void appendParagraph(std::string& page, std::size_t n) {
     page += "  <div class=\"para\"><p>Paragraph ";
     page += std::to_string(n);
-    page += " of plain text, with <b>bold</b> and <i>italic</i> words,   spaces and a tab\there."
-            "</p></div>\r\n";
+    page +=
+        " of plain text, with <b>bold</b> and <i>italic</i> words,   spaces and a tab\there."
+        "</p></div>\r\n";
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace quorvel {
 // of spaces cut to one. The capture carries over from line to line, so an anchor written over
 // several lines becomes one record, its parts joined with nothing between them.
 class AnchorScanner {
-public:
+  public:
     explicit AnchorScanner(ExtractView& view) : view_(view) {}
 
     void scanLine(std::string_view line);
 
-private:
+  private:
     void writeRecord();
 
     ExtractView& view_;

@@ -9,7 +9,7 @@ namespace quorvel {
 // place instead of copying it, which matters for a view of a hundred megabytes built line by
 // line. Clearing keeps the room for the next fill.
 class ByteBuffer {
-public:
+  public:
     ByteBuffer() = default;
     ~ByteBuffer();
     ByteBuffer(ByteBuffer&& other) noexcept;
@@ -23,7 +23,7 @@ public:
     std::string_view view() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

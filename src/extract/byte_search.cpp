@@ -51,7 +51,8 @@ std::size_t findDoubleSpace(std::string_view text, std::size_t from) {
     for (; at + 17 <= size; at += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(here, space), _mm_cmpeq_epi8(next, space));
+        const __m128i both =
+            _mm_and_si128(_mm_cmpeq_epi8(here, space), _mm_cmpeq_epi8(next, space));
         if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both))) {
             return at + static_cast<std::size_t>(__builtin_ctz(mask));
         }

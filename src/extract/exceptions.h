@@ -7,19 +7,19 @@ namespace quorvel {
 
 // The family of errors a command raises; the window shows the message in an error box.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A file that cannot be opened for reading. The path is shown as the user gave it.
 class EFOpenError : public Exception {
-public:
+  public:
     explicit EFOpenError(const std::string& path) : Exception("Cannot open file " + path) {}
 };
 
 // A file that cannot be created for writing.
 class EFCreateError : public Exception {
-public:
+  public:
     explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
 };
 

@@ -8,7 +8,7 @@ namespace quorvel {
 // What the scan and the conversion need of the main window: its text view, its status line and
 // the sort option. The window implements it; tests use a headless one.
 class ExtractView {
-public:
+  public:
     virtual ~ExtractView() = default;
 
     virtual void clearView() = 0;

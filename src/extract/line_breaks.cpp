@@ -17,9 +17,10 @@ std::optional<LineBreak> findBreak(std::string_view text, std::size_t from) {
 
 std::string_view cutAtNul(std::string_view text) {
     const void* nul = std::memchr(text.data(), '\0', text.size());
-    return nul == nullptr ? text
-                          : text.substr(0, static_cast<std::size_t>(
-                                               static_cast<const char*>(nul) - text.data()));
+    return nul == nullptr
+               ? text
+               : text.substr(0,
+                             static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
 }
 
 }  // namespace quorvel

@@ -24,7 +24,9 @@ LineFile::LineFile(const std::string& path, std::size_t blockSize)
     fileSize_ = static_cast<std::size_t>(info.st_size);
 }
 
-LineFile::~LineFile() { ::close(fd_); }
+LineFile::~LineFile() {
+    ::close(fd_);
+}
 
 bool LineFile::readBlock() {
     if (ended_) {

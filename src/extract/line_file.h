@@ -11,7 +11,7 @@ namespace quorvel {
 // bytes are copied only once. The lines follow the load rule (line_breaks.h); a last line
 // without a break is still a line, and a break at the very end adds no empty line.
 class LineFile {
-public:
+  public:
     // Opens the file. Anything that keeps it from being read (missing, a folder, a device or
     // pipe, no permission) raises EFOpenError naming the path as given.
     explicit LineFile(const std::string& path, std::size_t blockSize = 256 * 1024);
@@ -24,7 +24,7 @@ public:
     template <typename OnLine>
     void forEachLine(OnLine onLine);
 
-private:
+  private:
     // Reads the next block; false at the end of the text.
     bool readBlock();
 

@@ -14,7 +14,7 @@ namespace quorvel {
 // break at the very end adds no empty line. Join rule: every line followed by CR LF, the last
 // one too.
 class LineList {
-public:
+  public:
     LineList() = default;
     explicit LineList(std::string text);
 
@@ -31,7 +31,7 @@ public:
 
     std::string joined() const;
 
-private:
+  private:
     struct Span {
         std::size_t offset;
         std::size_t length;

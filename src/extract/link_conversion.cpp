@@ -21,7 +21,9 @@ std::string_view ExtractAttrValue(std::string_view key, std::string_view& line) 
 namespace {
 
 // "<a" or "<A": exactly where the upper-cased line holds "<A".
-bool containsAnchorOpening(std::string_view line) { return findInUpper(line, "<A") != 0; }
+bool containsAnchorOpening(std::string_view line) {
+    return findInUpper(line, "<A") != 0;
+}
 
 // The text of a link whose href has been cut off the front of line.
 std::string_view linkText(std::string_view& line) {
@@ -54,8 +56,7 @@ std::optional<std::string_view> LinkLineMaker::operator()(std::string_view recor
     return std::string_view(linkLine_);
 }
 
-std::optional<std::string> linkLineFromRecord(std::string_view record,
-                                              std::string_view separator) {
+std::optional<std::string> linkLineFromRecord(std::string_view record, std::string_view separator) {
     LinkLineMaker maker(separator);
     const std::optional<std::string_view> line = maker(record);
     return line ? std::optional<std::string>(*line) : std::nullopt;

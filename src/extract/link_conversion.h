@@ -20,20 +20,19 @@ std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
 // has no double-quoted href value containing "HTTP" in some letter case. Its buffers serve
 // record after record.
 class LinkLineMaker {
-public:
+  public:
     explicit LinkLineMaker(std::string_view separator) : separator_(separator) {}
 
     // The line stays valid until the next call.
     std::optional<std::string_view> operator()(std::string_view record);
 
-private:
+  private:
     std::string separator_;
     std::string withSpaces_;
     std::string linkLine_;
 };
 
-std::optional<std::string> linkLineFromRecord(std::string_view record,
-                                              std::string_view separator);
+std::optional<std::string> linkLineFromRecord(std::string_view record, std::string_view separator);
 
 // The "Convert to CSV" work: opens the working file (the view is emptied only once it is open,
 // so a missing working file leaves the view alone), appends a link line per usable record

@@ -19,15 +19,17 @@ LocaleCollator::LocaleCollator(const std::string& localeId) {
     ucol_setStrength(collator_, UCOL_SECONDARY);
 }
 
-LocaleCollator::~LocaleCollator() { ucol_close(collator_); }
+LocaleCollator::~LocaleCollator() {
+    ucol_close(collator_);
+}
 
 void LocaleCollator::sortKey(std::u16string_view text, std::string& key) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     key.resize(key.capacity() < 64 ? 64 : key.capacity());
-    int32_t needed = ucol_getSortKey(collator_, chars, length,
-                                     reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
+    int32_t needed =
+        ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(key.data()),
+                        static_cast<int32_t>(key.size()));
     if (static_cast<std::size_t>(needed) > key.size()) {
         key.resize(static_cast<std::size_t>(needed));
         needed = ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(key.data()),
@@ -38,10 +40,9 @@ void LocaleCollator::sortKey(std::u16string_view text, std::string& key) const {
 }
 
 int LocaleCollator::compare(std::u16string_view left, std::u16string_view right) const {
-    return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left.data()),
-                        static_cast<int32_t>(left.size()),
-                        reinterpret_cast<const UChar*>(right.data()),
-                        static_cast<int32_t>(right.size()));
+    return ucol_strcoll(
+        collator_, reinterpret_cast<const UChar*>(left.data()), static_cast<int32_t>(left.size()),
+        reinterpret_cast<const UChar*>(right.data()), static_cast<int32_t>(right.size()));
 }
 
 std::string collationLocaleFromEnvironment() {

@@ -9,7 +9,7 @@ namespace quorvel {
 
 // The user's collation order with letter case ignored (accents still count), from ICU.
 class LocaleCollator {
-public:
+  public:
     // localeId as ICU takes it ("de_DE"); empty for the root order.
     explicit LocaleCollator(const std::string& localeId);
     ~LocaleCollator();
@@ -20,7 +20,7 @@ public:
     void sortKey(std::u16string_view text, std::string& key) const;
     int compare(std::u16string_view left, std::u16string_view right) const;
 
-private:
+  private:
     UCollator* collator_;
 };
 

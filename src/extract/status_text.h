@@ -11,7 +11,7 @@ namespace quorvel {
 // far. The count goes up by one a line, so its digits are bumped in place rather than written
 // out again for every line.
 class WritingLineStatus {
-public:
+  public:
     // The text for one more line.
     std::string_view next() {
         std::size_t digit = text_.size() - 1;
@@ -26,7 +26,7 @@ public:
         return text_;
     }
 
-private:
+  private:
     static constexpr std::string_view kPrefix = " Writing Line #: ";
     std::string text_ = std::string(kPrefix) + "0";
 };

@@ -83,11 +83,21 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
         const std::size_t length = utf8SequenceLength(bytes, at);
         char32_t code = 0;
         switch (length) {
-            case 1: code = lead; break;
-            case 2: code = lead & 0x1F; break;
-            case 3: code = lead & 0x0F; break;
-            case 4: code = lead & 0x07; break;
-            default: code = 0xFFFD; break;  // not reached for valid input
+            case 1:
+                code = lead;
+                break;
+            case 2:
+                code = lead & 0x1F;
+                break;
+            case 3:
+                code = lead & 0x0F;
+                break;
+            case 4:
+                code = lead & 0x07;
+                break;
+            default:
+                code = 0xFFFD;
+                break;  // not reached for valid input
         }
         for (std::size_t i = 1; i < length; ++i) {
             code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);

@@ -75,7 +75,9 @@ std::string decimal(long long value) {
     return result;
 }
 
-bool hasDoubleSpace(std::string_view text) { return findDoubleSpace(text) != npos; }
+bool hasDoubleSpace(std::string_view text) {
+    return findDoubleSpace(text) != npos;
+}
 
 namespace {
 

@@ -10,7 +10,9 @@
 namespace quorvel {
 
 // Only a to z change; every other byte stays, whatever the locale.
-constexpr char ansiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr char ansiUpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 std::string ansiUpper(std::string_view text);
 

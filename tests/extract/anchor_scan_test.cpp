@@ -25,7 +25,9 @@ struct ScanCase {
     std::string records;  // the view's text afterwards
 };
 
-void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnchorScanCases : public CommandTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -37,7 +39,8 @@ TEST_P(AnchorScanCases, writesTheRecordsToTheViewAndTheWorkingFile) {
     EXPECT_EQ(view.text(), c.records);
     EXPECT_EQ(readBytes("urlsave.txt"), c.records);
     const auto count = static_cast<long long>(std::count(c.records.begin(), c.records.end(), '\n'));
-    EXPECT_EQ(view.status, count == 0 ? "earlier status" : " Writing Line #: " + std::to_string(count));
+    EXPECT_EQ(view.status,
+              count == 0 ? "earlier status" : " Writing Line #: " + std::to_string(count));
     EXPECT_EQ(view.statusUpdates, count);
 }
 
@@ -52,8 +55,7 @@ const ScanCase kScanCases[] = {
      "<a href=\"h\"> Text here</a><br>\r\n"},
     {"spacesOutsideAnchorsAreNotRecorded", "x     y <a   b>c</a>", "<a b>c</a><br>\r\n"},
     {"tabsStay", "<a\thref=\"h\">\t\tx</a>", "<a\thref=\"h\">\t\tx</a><br>\r\n"},
-    {"capitalsKeptAndTheEndingIsLowerCase", "<A HREF=\"H\">T</A>",
-     "<A HREF=\"H\">T</a><br>\r\n"},
+    {"capitalsKeptAndTheEndingIsLowerCase", "<A HREF=\"H\">T</A>", "<A HREF=\"H\">T</a><br>\r\n"},
     {"lessThanEndingALineOpensNothing", "x<\na href=\"h\">y</a>", "/a><br>\r\n"},
     {"slashEndingALineClosesNothing", "<a>t</\na>more", ""},
     {"lessThanEndingALineInsideAnAnchorIsCaptured", "<a>x<\ny</a>", "<a>x<y</a><br>\r\n"},
@@ -121,7 +123,8 @@ TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     // Root writes into any folder whose permissions forbid it, but not into /proc.
-    const fs::path folder = ::access("locked", W_OK) == 0 ? fs::path("/proc") : dir.path() / "locked";
+    const fs::path folder =
+        ::access("locked", W_OK) == 0 ? fs::path("/proc") : dir.path() / "locked";
     testing::CurrentDirectory inLocked(folder);
     view.sortOn = true;
     try {

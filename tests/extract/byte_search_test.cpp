@@ -24,7 +24,8 @@ TEST(ByteSearch, agreesWithThePlainSearchOnRandomTexts) {
         const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
         const std::string upper = ansiUpper(text);
         ASSERT_EQ(findDoubleSpace(text, from), text.find("  ", from)) << '"' << text << '"';
-        ASSERT_EQ(findLineBreak(text, from), text.find_first_of("\r\n", from)) << '"' << text << '"';
+        ASSERT_EQ(findLineBreak(text, from), text.find_first_of("\r\n", from))
+            << '"' << text << '"';
         for (const std::string_view pattern : {"A", "AH", "<A", "HA A"}) {
             ASSERT_EQ(findUpperPattern(text, pattern, from), upper.find(pattern, from))
                 << '"' << text << "\" " << pattern;

@@ -10,7 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::readBytes;
 
-std::string fixture(const char* name) { return readBytes(std::string(QUORVEL_FIXTURES) + "/" + name); }
+std::string fixture(const char* name) {
+    return readBytes(std::string(QUORVEL_FIXTURES) + "/" + name);
+}
 
 class Golden : public testing::CommandTest {};
 

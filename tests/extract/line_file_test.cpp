@@ -28,8 +28,9 @@ TEST(LineFile, whatCannotBeReadRaisesOpenErrorWithThePathAsGiven) {
     testing::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     // A pipe with no writer would block a plain open; it must fail at once instead.
-    const std::string paths[] = {dir.file("missing.html"), dir.path().string(), dir.file("pipe"),
-                                 "/dev/null", "relative/missing.html", ""};
+    const std::string paths[] = {dir.file("missing.html"), dir.path().string(),
+                                 dir.file("pipe"),         "/dev/null",
+                                 "relative/missing.html",  ""};
     for (const std::string& path : paths) {
         EXPECT_EQ(openErrorOf(path), "Cannot open file " + path);
     }

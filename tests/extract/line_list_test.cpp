@@ -27,24 +27,25 @@ struct LoadCase {
 };
 
 const LoadCase kLoadCases[] = {
-        {"", {}},
-        {"one", {"one"}},
-        {"one\r\ntwo\r\n", {"one", "two"}},
-        {"one\ntwo", {"one", "two"}},
-        {"one\rtwo\r", {"one", "two"}},
-        {"one\n\rtwo", {"one", "", "two"}},  // LF CR is two breaks
-        {"one\r\n\r\ntwo", {"one", "", "two"}},
-        {"\r\n", {""}},
-        {"\n\n", {"", ""}},
-        {"\r", {""}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"tail\r\n\n", {"tail", ""}},
-        {std::string("be\0fore\nafter", 13), {"be"}},  // the first NUL ends the text
-        {std::string("\0abc", 4), {}},
-        {std::string("x\n\0", 3), {"x"}},
-        {"caf\xc3\xa9\n\xe9t\xe9\x81", {"caf\xc3\xa9", "\xe9t\xe9\x81"}},
-        {"tab\there", {"tab\there"}},
-        {"long line " + std::string(600, 'x') + "\r\nnext", {"long line " + std::string(600, 'x'), "next"}},
+    {"", {}},
+    {"one", {"one"}},
+    {"one\r\ntwo\r\n", {"one", "two"}},
+    {"one\ntwo", {"one", "two"}},
+    {"one\rtwo\r", {"one", "two"}},
+    {"one\n\rtwo", {"one", "", "two"}},  // LF CR is two breaks
+    {"one\r\n\r\ntwo", {"one", "", "two"}},
+    {"\r\n", {""}},
+    {"\n\n", {"", ""}},
+    {"\r", {""}},
+    {"a\r\r\nb", {"a", "", "b"}},
+    {"tail\r\n\n", {"tail", ""}},
+    {std::string("be\0fore\nafter", 13), {"be"}},  // the first NUL ends the text
+    {std::string("\0abc", 4), {}},
+    {std::string("x\n\0", 3), {"x"}},
+    {"caf\xc3\xa9\n\xe9t\xe9\x81", {"caf\xc3\xa9", "\xe9t\xe9\x81"}},
+    {"tab\there", {"tab\there"}},
+    {"long line " + std::string(600, 'x') + "\r\nnext",
+     {"long line " + std::string(600, 'x'), "next"}},
 };
 
 TEST(LineList, loadRuleSplitsAtCrLfAndCrLfPairs) {
@@ -64,8 +65,8 @@ TEST(LineFile, loadRuleHoldsWhateverTheBlockSize) {
             LineFile file(path, blockSize);
             Lines lines;
             file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
-            EXPECT_EQ(lines, c.expected) << ::testing::PrintToString(c.text) << " in blocks of "
-                                         << blockSize;
+            EXPECT_EQ(lines, c.expected)
+                << ::testing::PrintToString(c.text) << " in blocks of " << blockSize;
         }
     }
 }

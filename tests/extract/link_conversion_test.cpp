@@ -42,7 +42,9 @@ struct RecordCase {
     std::optional<std::string> linkLine;  // with the full edition's separator
 };
 
-void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LinkLineCases : public ::testing::TestWithParam<RecordCase> {};
 
@@ -74,15 +76,13 @@ const RecordCase kRecordCases[] = {
     {"unclosedHrefQuoteSkipped", "<a href=\"http://x>X</a><br>", std::nullopt},
     {"singleQuotedHrefSkipped", "<a href='http://x'>X</a><br>", std::nullopt},
     {"notAnAnchorSkipped", "<link href=\"http://x\">t</link>", std::nullopt},
-    {"anyTagStartingWithLowerAOrUpperACounts", "<abbr href=\"http://y\">t</a><br>",
-     "http://y , t"},
-    {"nbspInAnyCaseBecomesASpace",
-     "<a href=\"http://x/&NBSP;a\">One&nbsp;two&Nbsp;</a><br>", "http://x/ a , One two "},
+    {"anyTagStartingWithLowerAOrUpperACounts", "<abbr href=\"http://y\">t</a><br>", "http://y , t"},
+    {"nbspInAnyCaseBecomesASpace", "<a href=\"http://x/&NBSP;a\">One&nbsp;two&Nbsp;</a><br>",
+     "http://x/ a , One two "},
     {"nbspCanHideTheOpening", "<a&nbsp;href=\"http://x\">t</a><br>", "http://x , t"},
-    {"noGreaterThanGivesEverythingBeforeTheFirstLessThan",
-     "<a href=\"http://x\" title=y<b", "http://x , http://x\" title=y"},
-    {"lessThanBeforeGreaterThanGivesNothing", "<a href=\"http://x\"<b>t</a><br>",
-     "http://x , "},
+    {"noGreaterThanGivesEverythingBeforeTheFirstLessThan", "<a href=\"http://x\" title=y<b",
+     "http://x , http://x\" title=y"},
+    {"lessThanBeforeGreaterThanGivesNothing", "<a href=\"http://x\"<b>t</a><br>", "http://x , "},
     {"noLessThanGivesNothing", "<a href=\"http://x\">dangling", "http://x , "},
     {"commasAndQuotesAreNotEscaped", "<a href=\"http://x/a,b\">Say \"hi\", ok</a><br>",
      "http://x/a,b , Say \"hi\", ok"},

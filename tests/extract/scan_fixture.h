@@ -12,7 +12,7 @@ namespace quorvel::testing {
 // A fresh current directory (where the working file goes) and a headless view whose status line
 // already shows something, so that a command that leaves it alone can be told apart.
 class CommandTest : public ::testing::Test {
-protected:
+  protected:
     CommandTest() : inFolder_(dir.path()) { view.status = "earlier status"; }
 
     std::string page(std::string_view html) const {
@@ -24,7 +24,7 @@ protected:
     TempDir dir;
     HeadlessView view;
 
-private:
+  private:
     CurrentDirectory inFolder_;
 };
 

@@ -11,9 +11,9 @@ TEST(TextOps, findIsOneBasedAndCaseSensitive) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {"abc", "a", 1},   {"abc", "c", 3},    {"abcabc", "ca", 3}, {"abc", "A", 0},
-        {"abc", "abcd", 0}, {"", "a", 0},      {"abc", "", 0},      {"", "", 0},
-        {"a<a", "<a", 2},  {"x\x80y", "\x80", 2},
+        {"abc", "a", 1},    {"abc", "c", 3},       {"abcabc", "ca", 3}, {"abc", "A", 0},
+        {"abc", "abcd", 0}, {"", "a", 0},          {"abc", "", 0},      {"", "", 0},
+        {"a<a", "<a", 2},   {"x\x80y", "\x80", 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
@@ -33,10 +33,13 @@ TEST(TextOps, findInUpperMatchesTheUpperCasedText) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {"<a href=\"x\">", "HREF=\"", 4}, {"<A HrEf=\"x\">", "HREF=\"", 4},
-        {"href = \"x\"", "HREF=\"", 0},   {"href='x'", "HREF=\"", 0},
+        {"<a href=\"x\">", "HREF=\"", 4},
+        {"<A HrEf=\"x\">", "HREF=\"", 4},
+        {"href = \"x\"", "HREF=\"", 0},
+        {"href='x'", "HREF=\"", 0},
         {"abc", "abc", 0},  // a lower-case pattern never occurs in upper-cased text
-        {"imimg", "IMG", 3},              {"", "IMG", 0},
+        {"imimg", "IMG", 3},
+        {"", "IMG", 0},
         {"IM", "IMG", 0},
     };
     for (const Case& c : cases) {
@@ -91,9 +94,14 @@ TEST(TextOps, collapseSpacesLeavesOneSpaceOfEveryRun) {
         std::string_view text, expected;
     };
     const Case cases[] = {
-        {"a  b", "a b"},        {"a     b   c", "a b c"},  {"  lead", " lead"},
-        {"trail   ", "trail "}, {"    ", " "},            {"one space", "one space"},
-        {"tab\t\tstays", "tab\t\tstays"},                 {" \t  \t", " \t \t"},
+        {"a  b", "a b"},
+        {"a     b   c", "a b c"},
+        {"  lead", " lead"},
+        {"trail   ", "trail "},
+        {"    ", " "},
+        {"one space", "one space"},
+        {"tab\t\tstays", "tab\t\tstays"},
+        {" \t  \t", " \t \t"},
         {"", ""},
     };
     for (const Case& c : cases) {

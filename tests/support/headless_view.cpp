@@ -4,6 +4,8 @@
 
 namespace quorvel::testing {
 
-void HeadlessView::saveViewText(const std::string& fileName) { writeFileReplacing(fileName, text_.view()); }
+void HeadlessView::saveViewText(const std::string& fileName) {
+    writeFileReplacing(fileName, text_.view());
+}
 
 }  // namespace quorvel::testing

@@ -10,7 +10,7 @@ namespace quorvel::testing {
 
 // The window's view, status line and sort option without a window: the text is kept as bytes.
 class HeadlessView : public ExtractView {
-public:
+  public:
     void clearView() override { text_.clear(); }
     void appendLine(std::string_view line) override {
         text_.append(line);
@@ -36,7 +36,7 @@ public:
     bool sortOn = false;
     int focusRequests = 0;
 
-private:
+  private:
     ByteBuffer text_;
 };
 

@@ -28,7 +28,9 @@ CurrentDirectory::CurrentDirectory(const std::filesystem::path& folder)
     std::filesystem::current_path(folder);
 }
 
-CurrentDirectory::~CurrentDirectory() { std::filesystem::current_path(previous_); }
+CurrentDirectory::~CurrentDirectory() {
+    std::filesystem::current_path(previous_);
+}
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

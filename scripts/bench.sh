@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds optimised and measures the scan and the conversion on generated 100 MB pages:
+# throughput (Google Benchmark, wall-clock time) and peak memory of each command in a fresh
+# process. QUORVEL_BENCH_MB changes the page size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j 2 --target quorvel_extract_bench quorvel_peak_memory
+
+./build-bench/bench/quorvel_extract_bench
+megabytes=${QUORVEL_BENCH_MB:-100}
+for kind in dense oneline noanchors; do
+    ./build-bench/bench/quorvel_peak_memory "$kind" scan "$megabytes"
+done
+./build-bench/bench/quorvel_peak_memory dense convert "$megabytes"
+./build-bench/bench/quorvel_peak_memory dense sort "$megabytes"
