@@ -19,7 +19,6 @@ class LineList {
     explicit LineList(std::string text);
 
     std::size_t size() const { return spans_.size(); }
-    bool empty() const { return spans_.empty(); }
     std::string_view operator[](std::size_t index) const {
         return std::string_view(text_).substr(spans_[index].offset, spans_[index].length);
     }

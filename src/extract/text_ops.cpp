@@ -44,13 +44,6 @@ void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
     result.append(text.substr(from));
 }
 
-std::string replaceAllIgnoreCase(std::string_view text, std::string_view pattern,
-                                 std::string_view replacement) {
-    std::string result;
-    replaceAllIgnoreCaseInto(text, pattern, replacement, result);
-    return result;
-}
-
 std::string_view subText(std::string_view text, long long start, long long count) {
     if (start < 1) {
         start = 1;
@@ -63,59 +56,36 @@ std::string_view subText(std::string_view text, long long start, long long count
                        static_cast<std::size_t>(std::min(count, length - start + 1)));
 }
 
-void appendDecimal(std::string& out, long long value) {
+std::string decimal(long long value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    return std::string(digits, result.ptr);
 }
 
-std::string decimal(long long value) {
-    std::string result;
-    appendDecimal(result, value);
-    return result;
-}
-
-bool hasDoubleSpace(std::string_view text) {
-    return findDoubleSpace(text) != npos;
-}
-
-namespace {
-
-// Calls keep(offset, length) for each stretch of text that stays once every run of spaces is cut
-// to its first space, in order; returns false, calling nothing, when there is no run to cut.
-template <typename Keep>
-bool forEachKeptStretch(std::string_view text, Keep keep) {
+void collapseSpaces(std::string& text) {
     std::size_t run = findDoubleSpace(text);
     if (run == npos) {
-        return false;
+        return;
     }
-    std::size_t from = 0;
+    // Each stretch up to the next run, with the run's first space, moves down over the spaces
+    // dropped before it; it is read before anything is written over it.
+    char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t out = run + 1;
     for (;;) {
-        const std::size_t end = run == npos ? text.size() : run + 1;
-        keep(from, end - from);
-        if (run == npos) {
-            return true;
-        }
-        from = run + 2;
-        while (from < text.size() && text[from] == ' ') {
+        std::size_t from = run + 2;
+        while (from < size && data[from] == ' ') {
             ++from;
         }
         run = findDoubleSpace(text, from);
+        const std::size_t end = run == npos ? size : run + 1;
+        std::memmove(data + out, data + from, end - from);
+        out += end - from;
+        if (run == npos) {
+            break;
+        }
     }
-}
-
-}  // namespace
-
-void collapseSpaces(std::string& text) {
-    char* const data = text.data();
-    std::size_t out = 0;
-    // Each stretch moves down over the spaces dropped before it; it is read before it is written.
-    if (forEachKeptStretch(text, [&](std::size_t from, std::size_t length) {
-            std::memmove(data + out, data + from, length);
-            out += length;
-        })) {
-        text.resize(out);
-    }
+    text.resize(out);
 }
 
 }  // namespace quorvel

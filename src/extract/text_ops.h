@@ -25,9 +25,7 @@ std::size_t findInUpper(std::string_view text, std::string_view pattern);
 
 // One left-to-right pass replacing every non-overlapping occurrence of pattern, letters compared
 // without regard to case; replaced text is not searched again.
-std::string replaceAllIgnoreCase(std::string_view text, std::string_view pattern,
-                                 std::string_view replacement);
-// The same into a buffer the caller reuses.
+// The result goes into a buffer the caller reuses.
 void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
                               std::string_view replacement, std::string& result);
 
@@ -36,10 +34,8 @@ void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
 std::string_view subText(std::string_view text, long long start, long long count);
 
 std::string decimal(long long value);
-void appendDecimal(std::string& out, long long value);
 
 // Every run of two or more spaces (code 32) becomes one space; tabs and the like stay.
 void collapseSpaces(std::string& text);
-bool hasDoubleSpace(std::string_view text);
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "text_ops.h"
 
+#include "byte_search.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -63,7 +65,9 @@ TEST(TextOps, replaceAllIgnoreCaseIsOnePassOverNonOverlappingMatches) {
         {"&nbsp", "&nbsp;", " ", "&nbsp"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(replaceAllIgnoreCase(c.text, c.pattern, c.replacement), c.expected) << c.text;
+        std::string result = "earlier content";
+        replaceAllIgnoreCaseInto(c.text, c.pattern, c.replacement, result);
+        EXPECT_EQ(result, c.expected) << c.text;
     }
 }
 
@@ -108,7 +112,7 @@ TEST(TextOps, collapseSpacesLeavesOneSpaceOfEveryRun) {
         std::string text(c.text);
         collapseSpaces(text);
         EXPECT_EQ(text, c.expected) << '"' << c.text << '"';
-        EXPECT_EQ(hasDoubleSpace(c.text), c.text != c.expected);
+        EXPECT_EQ(findDoubleSpace(c.text) != npos, c.text != c.expected);
     }
 }
 
