@@ -1,5 +1,6 @@
 #include "text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quorvel {
@@ -111,6 +112,46 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
         }
         at += length == 0 ? 1 : length;
     }
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        const char16_t code = b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b);
+        if (code < 0x80) {
+            utf8.push_back(char(code));
+        } else if (code < 0x800) {
+            utf8.push_back(char(0xC0 | (code >> 6)));
+            utf8.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            utf8.push_back(char(0xE0 | (code >> 12)));
+            utf8.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+bool utf8ToWindows1252(std::string_view utf8, std::string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    std::u16string decoded;
+    decodeAppend(utf8, ByteEncoding::Utf8, decoded);
+    for (const char16_t code : decoded) {
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out.push_back(char(code));
+            continue;
+        }
+        const char16_t* const table = kWindows1252High;
+        const char16_t* const found = std::find(table, table + 32, code);
+        if (found == table + 32) {
+            return false;
+        }
+        out.push_back(char(0x80 + (found - table)));
+    }
+    return true;
 }
 
 }  // namespace quorvel

@@ -17,4 +17,11 @@ ByteEncoding detectEncoding(std::string_view bytes);
 // Appends the UTF-16 form of bytes to out (bytes must be valid UTF-8 for Utf8).
 void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out);
 
+// Windows-1252 bytes as UTF-8.
+std::string windows1252ToUtf8(std::string_view bytes);
+
+// Valid UTF-8 back to Windows-1252, the inverse of windows1252ToUtf8. False, with out
+// unspecified, when some character has no Windows-1252 byte.
+bool utf8ToWindows1252(std::string_view utf8, std::string& out);
+
 }  // namespace quorvel

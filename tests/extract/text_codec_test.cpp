@@ -49,3 +49,30 @@ TEST(TextCodec, decodesWindows1252KeepingUnassignedBytes) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(TextCodec, windows1252RoundTripsEveryByteThroughUtf8) {
+    std::string every;
+    for (int b = 1; b < 256; ++b) {
+        every.push_back(static_cast<char>(b));
+    }
+    const std::string utf8 = windows1252ToUtf8(every);
+    EXPECT_TRUE(isValidUtf8(utf8));
+    std::string back;
+    ASSERT_TRUE(utf8ToWindows1252(utf8, back));
+    EXPECT_EQ(back, every);
+    EXPECT_EQ(windows1252ToUtf8("caf\xe9 \x80"), "caf\xc3\xa9 \xe2\x82\xac");
+}
+
+TEST(TextCodec, charactersOutsideWindows1252CannotBeEncoded) {
+    std::string out;
+    EXPECT_FALSE(utf8ToWindows1252("\xe4\xb8\xad", out));     // CJK
+    EXPECT_FALSE(utf8ToWindows1252("\xf0\x9f\x94\x97", out));  // outside the BMP
+    EXPECT_TRUE(utf8ToWindows1252("\xc5\x93", out));           // "œ" is 0x9C
+    EXPECT_EQ(out, "\x9c");
+}
+
+}  // namespace
+}  // namespace quorvel

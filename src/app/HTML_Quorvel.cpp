@@ -1,0 +1,10 @@
+// The full edition: sort option and help.
+#include <QApplication>
+
+#include "editions.h"
+#include "run_program.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    return quorvel::runProgram(application, quorvel::kFullEdition);
+}

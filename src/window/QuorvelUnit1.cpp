@@ -1,0 +1,194 @@
+#include "QuorvelUnit1.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "anchor_scan.h"
+#include "command_dispatcher.h"
+#include "file_io.h"
+#include "link_conversion.h"
+
+namespace quorvel {
+namespace {
+
+constexpr QSize kOuterSize(480, 367);
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
+               QWidget* parent)
+    : QMainWindow(parent),
+      OpenDialog1{FileDialog::Mode::Open, {QStringLiteral("HTML Files (*.html *.htm)")},
+                  QStringLiteral("HTML"), {}},
+      SaveDialog1{FileDialog::Mode::Save,
+                  {QStringLiteral("Comma Separated File (*.csv)"),
+                   QStringLiteral("All files (*)")},
+                  QStringLiteral("csv"),
+                  {}},
+      edition_(edition),
+      dispatcher_(dispatcher),
+      fileChooser_(fileChooser) {
+    setWindowTitle(edition_.caption);
+    createView();
+    createMenu();
+    createStatusBar();
+    resize(kOuterSize);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createView() {
+    Memo1 = new QsciScintilla(this);
+    Memo1->setUtf8(true);
+    Memo1->setWrapMode(QsciScintilla::WrapNone);
+    Memo1->setEolMode(QsciScintilla::EolWindows);
+    Memo1->setMarginWidth(0, 0);
+    Memo1->setMarginWidth(1, 0);
+    Memo1->setMarginWidth(2, 0);
+    // A character height of 13 pixels; the view takes its size in points.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(13.0 * 72.0 / Memo1->logicalDpiY());
+    Memo1->setFont(font);
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setCentralWidget(Memo1);
+    bytes_ = std::make_unique<ByteView>(*Memo1);
+}
+
+void TForm1::createMenu() {
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    OpenHTML1 = File1->addAction(QStringLiteral("&Open HTML"));
+    N1 = File1->addSeparator();
+    ConverttoCSV1 = File1->addAction(QStringLiteral("Convert &to CSV"));
+    SaveasCSV1 = File1->addAction(QStringLiteral("&Save as CSV"));
+    N2 = File1->addSeparator();
+    Close1 = File1->addAction(QStringLiteral("&Close"));
+    connectCommand(OpenHTML1, &TForm1::Button1Click);
+    connectCommand(ConverttoCSV1, &TForm1::ConverttoCSV1Click);
+    connectCommand(SaveasCSV1, &TForm1::SaveasCSV1Click);
+    connectCommand(Close1, &TForm1::Button2Click);
+
+    if (edition_.extract.hasSortStep) {
+        Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
+        Sort1 = Options1->addAction(QStringLiteral("&Sort"));
+        // A checkable action inverts its own check mark when chosen; the mark is the option.
+        Sort1->setCheckable(true);
+    }
+
+    N3 = menuBar()->addMenu(QStringLiteral("?"));
+    Contents1 = N3->addAction(QStringLiteral("&Contents"));
+    N4 = N3->addSeparator();
+    About1 = N3->addAction(QStringLiteral("&About"));
+}
+
+void TForm1::createStatusBar() {
+    StatusBar1 = new QLabel(this);
+    statusBar()->addPermanentWidget(StatusBar1, 1);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setFixedHeight(19);
+    statusLine_ = std::make_unique<StatusLine>(*StatusBar1);
+}
+
+void TForm1::connectCommand(QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, handler] {
+        dispatcher_.run(this, [this, handler] { (this->*handler)(); });
+        bytes_->flush();
+        statusLine_->finish();
+    });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        place();
+    }
+}
+
+void TForm1::place() {
+    if (edition_.centred) {
+        const QRect desktop = screen()->geometry();
+        move(desktop.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+    } else {
+        move(edition_.designedPosition);
+    }
+    // The size is the window's outer size; the frame is known only once the window manager
+    // has framed the window.
+    QTimer::singleShot(0, this, [this] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            resize(kOuterSize - frame);
+        }
+    });
+}
+
+bool TForm1::execute(FileDialog& dialog) {
+    const std::optional<QString> chosen = fileChooser_.choose(this, dialog);
+    if (!chosen) {
+        return false;
+    }
+    dialog.FileName = *chosen;
+    return true;
+}
+
+void TForm1::Button1Click() {
+    if (execute(OpenDialog1)) {
+        // The scan empties the view itself, once the page is open: a page that cannot be
+        // opened leaves the user's list alone.
+        ScanAnchors();
+    }
+    focusView();
+}
+
+void TForm1::ScanAnchors() { scanAnchors(*this, localPath(OpenDialog1.FileName), edition_.extract); }
+
+std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view& line) {
+    return quorvel::ExtractAttrValue(key, line);
+}
+
+void TForm1::ConverttoCSV1Click() { convertToCsv(*this, edition_.extract); }
+
+void TForm1::SaveasCSV1Click() {
+    if (execute(SaveDialog1)) {
+        saveViewText(localPath(SaveDialog1.FileName));
+    }
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::clearView() { bytes_->clear(); }
+
+void TForm1::appendLine(std::string_view line) { bytes_->appendLine(line); }
+
+std::string TForm1::viewText() const {
+    std::string text;
+    bytes_->withBytes([&text](std::string_view bytes) { text = bytes; });
+    return text;
+}
+
+void TForm1::setViewText(std::string text) { bytes_->setBytes(text); }
+
+void TForm1::saveViewText(const std::string& fileName) {
+    bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
+}
+
+void TForm1::setStatusText(std::string_view text) { statusLine_->set(text); }
+
+bool TForm1::sortChecked() const { return Sort1 != nullptr && Sort1->isChecked(); }
+
+void TForm1::focusView() { Memo1->setFocus(); }
+
+}  // namespace quorvel

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "byte_view.h"
+#include "edition.h"
+#include "extract_view.h"
+#include "file_chooser.h"
+#include "status_line.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QsciScintilla;
+
+namespace quorvel {
+
+class CommandDispatcher;
+
+// The program's one window: a text view, a status line and the menu, with a handler per menu
+// command. The scan and the conversion see it through ExtractView.
+class TForm1 : public QMainWindow, public ExtractView {
+    Q_OBJECT
+
+public:
+    TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers.
+    void Button1Click();  // "Open HTML"
+    void ConverttoCSV1Click();
+    void SaveasCSV1Click();
+    void Button2Click();  // "Close"
+
+    void ScanAnchors();
+    static std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
+
+    // What the scan and the conversion use.
+    void clearView() override;
+    void appendLine(std::string_view line) override;
+    std::string viewText() const override;
+    void setViewText(std::string text) override;
+    void saveViewText(const std::string& fileName) override;
+    void setStatusText(std::string_view text) override;
+    bool sortChecked() const override;
+    void focusView() override;
+
+    QString statusText() const { return statusLine_->text(); }
+    const Edition& edition() const { return edition_; }
+
+    // Components.
+    QsciScintilla* Memo1;
+    QLabel* StatusBar1;
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+    QMenu* File1;
+    QAction* OpenHTML1;
+    QAction* N1;
+    QAction* ConverttoCSV1;
+    QAction* SaveasCSV1;
+    QAction* N2;
+    QAction* Close1;
+    QMenu* Options1 = nullptr;  // full edition only
+    QAction* Sort1 = nullptr;   // full edition only; checking it is the whole of its handler
+    QMenu* N3;                  // "?"
+    QAction* Contents1;
+    QAction* N4;
+    QAction* About1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createView();
+    void createMenu();
+    void createStatusBar();
+    void place();
+    // Runs a handler through the one place that shows errors, then brings the view and the
+    // status line up to date, also after a failure.
+    void connectCommand(QAction* action, void (TForm1::*handler)());
+    bool execute(FileDialog& dialog);
+
+    Edition edition_;
+    CommandDispatcher& dispatcher_;
+    FileChooser& fileChooser_;
+    std::unique_ptr<ByteView> bytes_;
+    std::unique_ptr<StatusLine> statusLine_;
+    bool placed_ = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,24 @@
+#include "command_dispatcher.h"
+
+#include <new>
+
+#include "error_box.h"
+#include "exceptions.h"
+
+namespace quorvel {
+
+void CommandDispatcher::run(QWidget* owner, const std::function<void()>& command) {
+    QString message;
+    try {
+        command();
+        return;
+    } catch (const Exception& error) {
+        // Messages carry paths as the file system spells them: bytes, UTF-8 on this desktop.
+        message = QString::fromLocal8Bit(error.what());
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Out of memory");
+    }
+    errorBox_.show(owner, title_, errorBoxText(message));
+}
+
+}  // namespace quorvel
