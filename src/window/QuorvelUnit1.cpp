@@ -21,18 +21,21 @@ namespace {
 
 constexpr QSize kOuterSize(480, 367);
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string localPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 
 TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
                QWidget* parent)
     : QMainWindow(parent),
-      OpenDialog1{FileDialog::Mode::Open, {QStringLiteral("HTML Files (*.html *.htm)")},
-                  QStringLiteral("HTML"), {}},
+      OpenDialog1{FileDialog::Mode::Open,
+                  {QStringLiteral("HTML Files (*.html *.htm)")},
+                  QStringLiteral("HTML"),
+                  {}},
       SaveDialog1{FileDialog::Mode::Save,
-                  {QStringLiteral("Comma Separated File (*.csv)"),
-                   QStringLiteral("All files (*)")},
+                  {QStringLiteral("Comma Separated File (*.csv)"), QStringLiteral("All files (*)")},
                   QStringLiteral("csv"),
                   {}},
       edition_(edition),
@@ -140,7 +143,8 @@ bool TForm1::execute(FileDialog& dialog) {
     if (!chosen) {
         return false;
     }
-    dialog.FileName = *chosen;
+    // A name typed without an extension gets the dialog's, whichever dialog took it.
+    dialog.FileName = withDefaultSuffix(*chosen, dialog.defaultSuffix);
     return true;
 }
 
@@ -153,13 +157,17 @@ void TForm1::Button1Click() {
     focusView();
 }
 
-void TForm1::ScanAnchors() { scanAnchors(*this, localPath(OpenDialog1.FileName), edition_.extract); }
+void TForm1::ScanAnchors() {
+    scanAnchors(*this, localPath(OpenDialog1.FileName), edition_.extract);
+}
 
 std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view& line) {
     return quorvel::ExtractAttrValue(key, line);
 }
 
-void TForm1::ConverttoCSV1Click() { convertToCsv(*this, edition_.extract); }
+void TForm1::ConverttoCSV1Click() {
+    convertToCsv(*this, edition_.extract);
+}
 
 void TForm1::SaveasCSV1Click() {
     if (execute(SaveDialog1)) {
@@ -167,11 +175,17 @@ void TForm1::SaveasCSV1Click() {
     }
 }
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click() {
+    close();
+}
 
-void TForm1::clearView() { bytes_->clear(); }
+void TForm1::clearView() {
+    bytes_->clear();
+}
 
-void TForm1::appendLine(std::string_view line) { bytes_->appendLine(line); }
+void TForm1::appendLine(std::string_view line) {
+    bytes_->appendLine(line);
+}
 
 std::string TForm1::viewText() const {
     std::string text;
@@ -179,16 +193,24 @@ std::string TForm1::viewText() const {
     return text;
 }
 
-void TForm1::setViewText(std::string text) { bytes_->setBytes(text); }
+void TForm1::setViewText(std::string text) {
+    bytes_->setBytes(text);
+}
 
 void TForm1::saveViewText(const std::string& fileName) {
     bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
 }
 
-void TForm1::setStatusText(std::string_view text) { statusLine_->set(text); }
+void TForm1::setStatusText(std::string_view text) {
+    statusLine_->set(text);
+}
 
-bool TForm1::sortChecked() const { return Sort1 != nullptr && Sort1->isChecked(); }
+bool TForm1::sortChecked() const {
+    return Sort1 != nullptr && Sort1->isChecked();
+}
 
-void TForm1::focusView() { Memo1->setFocus(); }
+void TForm1::focusView() {
+    Memo1->setFocus();
+}
 
 }  // namespace quorvel

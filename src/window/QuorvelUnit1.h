@@ -25,7 +25,7 @@ class CommandDispatcher;
 class TForm1 : public QMainWindow, public ExtractView {
     Q_OBJECT
 
-public:
+  public:
     TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
            QWidget* parent = nullptr);
     ~TForm1() override;
@@ -71,10 +71,10 @@ public:
     QAction* N4;
     QAction* About1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void createView();
     void createMenu();
     void createStatusBar();

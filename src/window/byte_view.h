@@ -16,7 +16,7 @@ namespace quorvel {
 // is the identity. Appended lines wait in a buffer and go into the widget in one piece, since
 // the widget is slow to take text a line at a time.
 class ByteView {
-public:
+  public:
     explicit ByteView(QsciScintilla& widget);
 
     void clear();
@@ -28,7 +28,7 @@ public:
     // Puts the appended lines into the widget.
     void flush();
 
-private:
+  private:
     std::string_view widgetUtf8() const;
 
     QsciScintilla& widget_;

@@ -13,14 +13,15 @@ class ErrorBox;
 // and an error it raises is shown in the error box, captioned with the application's title,
 // after which the program goes on. Qt lets no exception cross its event loop.
 class CommandDispatcher {
-public:
-    CommandDispatcher(QString title, ErrorBox& errorBox) : title_(std::move(title)), errorBox_(errorBox) {}
+  public:
+    CommandDispatcher(QString title, ErrorBox& errorBox)
+        : title_(std::move(title)), errorBox_(errorBox) {}
 
     void run(QWidget* owner, const std::function<void()>& command);
 
     const QString& title() const { return title_; }
 
-private:
+  private:
     QString title_;
     ErrorBox& errorBox_;
 };

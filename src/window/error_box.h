@@ -9,13 +9,13 @@ namespace quorvel {
 // The box that shows a failed command's error: the critical icon and a single OK button.
 // Tests read what it would have shown.
 class ErrorBox {
-public:
+  public:
     virtual ~ErrorBox() = default;
     virtual void show(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 class QtErrorBox : public ErrorBox {
-public:
+  public:
     void show(QWidget* parent, const QString& caption, const QString& text) override;
 };
 

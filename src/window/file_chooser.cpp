@@ -17,7 +17,7 @@ std::optional<QString> QtFileChooser::choose(QWidget* parent, const FileDialog& 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return withDefaultSuffix(box.selectedFiles().constFirst(), dialog.defaultSuffix);
+    return box.selectedFiles().constFirst();
 }
 
 QString withDefaultSuffix(const QString& path, const QString& suffix) {

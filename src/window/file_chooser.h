@@ -20,13 +20,13 @@ struct FileDialog {
 // Shows a file dialog and returns the full path the user confirmed, or nothing when cancelled.
 // The program uses Qt's dialog; tests script the answers.
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     virtual std::optional<QString> choose(QWidget* parent, const FileDialog& dialog) = 0;
 };
 
 class QtFileChooser : public FileChooser {
-public:
+  public:
     std::optional<QString> choose(QWidget* parent, const FileDialog& dialog) override;
 };
 

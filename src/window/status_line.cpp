@@ -20,7 +20,9 @@ void StatusLine::finish() {
     }
 }
 
-QString StatusLine::text() const { return label_.text(); }
+QString StatusLine::text() const {
+    return label_.text();
+}
 
 void StatusLine::show() {
     label_.setText(QString::fromLocal8Bit(latest_.data(), static_cast<qsizetype>(latest_.size())));

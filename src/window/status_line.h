@@ -12,14 +12,14 @@ namespace quorvel {
 // runs the label is repainted on the spot, but at most every 100 ms; finish() shows the last
 // text once the command is over.
 class StatusLine {
-public:
+  public:
     explicit StatusLine(QLabel& label) : label_(label) {}
 
     void set(std::string_view text);
     void finish();
     QString text() const;
 
-private:
+  private:
     void show();
 
     QLabel& label_;
