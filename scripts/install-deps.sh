@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libicu-dev libgtest-dev libbenchmark-dev
+    qt6-base-dev libqscintilla2-qt6-dev
+    # A monospace font and one with CJK glyphs, so that any page's link text shows.
+    fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

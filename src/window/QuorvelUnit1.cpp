@@ -52,6 +52,12 @@ TForm1::~TForm1() = default;
 
 void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
+    // A document without a style byte per character: the view is plain text, and a list of a
+    // hundred megabytes would otherwise cost as much again.
+    const long document = Memo1->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                                               long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    Memo1->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     Memo1->setUtf8(true);
     Memo1->setWrapMode(QsciScintilla::WrapNone);
     Memo1->setEolMode(QsciScintilla::EolWindows);

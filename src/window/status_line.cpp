@@ -7,7 +7,7 @@ namespace quorvel {
 void StatusLine::set(std::string_view text) {
     latest_.assign(text);
     shown_ = false;
-    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 100) {
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintEveryMs_) {
         show();
         label_.repaint();
         sinceRepaint_.restart();

@@ -23,6 +23,7 @@ class StatusLine {
     void show();
 
     QLabel& label_;
+    int repaintEveryMs_;
     std::string latest_;
     bool shown_ = true;
     QElapsedTimer sinceRepaint_;
