@@ -13,7 +13,8 @@ namespace quorvel {
 // text once the command is over.
 class StatusLine {
   public:
-    explicit StatusLine(QLabel& label) : label_(label) {}
+    explicit StatusLine(QLabel& label, int repaintEveryMs = 100)
+        : label_(label), repaintEveryMs_(repaintEveryMs) {}
 
     void set(std::string_view text);
     void finish();
