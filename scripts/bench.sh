@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds optimised and measures the scan and the conversion on generated 100 MB pages:
-# throughput (Google Benchmark, wall-clock time) and peak memory of each command in a fresh
-# process. QUORVEL_BENCH_MB changes the page size.
+# Builds optimised and measures on generated 100 MB pages: the scan and the conversion
+# (throughput with Google Benchmark, wall-clock time; peak memory of each command in a fresh
+# process), then the real main window offscreen through open, convert and save, each command
+# beside its baseline. QUORVEL_BENCH_MB changes the page size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j 2 --target quorvel_extract_bench quorvel_peak_memory
+cmake --build build-bench -j 2 --target quorvel_extract_bench quorvel_peak_memory \
+    quorvel_window_bench
 
 ./build-bench/bench/quorvel_extract_bench
 megabytes=${QUORVEL_BENCH_MB:-100}
@@ -16,3 +18,4 @@ for kind in dense oneline noanchors; do
 done
 ./build-bench/bench/quorvel_peak_memory dense convert "$megabytes"
 ./build-bench/bench/quorvel_peak_memory dense sort "$megabytes"
+QT_QPA_PLATFORM=offscreen ./build-bench/bench/quorvel_window_bench "$megabytes"

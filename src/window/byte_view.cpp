@@ -48,6 +48,8 @@ void ByteView::setBytes(std::string_view bytes) {
                               static_cast<unsigned long>(bytes.size()), bytes.data());
     }
     widget_.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    // The horizontal scroll range follows the widest line shown since it was last reset.
+    widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
 }
 
