@@ -2,9 +2,12 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -14,6 +17,7 @@
 #include "anchor_scan.h"
 #include "command_dispatcher.h"
 #include "file_io.h"
+#include "help_window.h"
 #include "link_conversion.h"
 
 namespace quorvel {
@@ -28,7 +32,7 @@ std::string localPath(const QString& path) {
 }  // namespace
 
 TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
-               QWidget* parent)
+               HelpService* help, QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1{FileDialog::Mode::Open,
                   {QStringLiteral("HTML Files (*.html *.htm)")},
@@ -40,11 +44,13 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
                   {}},
       edition_(edition),
       dispatcher_(dispatcher),
-      fileChooser_(fileChooser) {
+      fileChooser_(fileChooser),
+      help_(edition.hasHelp ? help : nullptr) {
     setWindowTitle(edition_.caption);
     createView();
     createMenu();
     createStatusBar();
+    setUpHelp();
     resize(kOuterSize);
 }
 
@@ -54,8 +60,9 @@ void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
     // A document without a style byte per character: the view is plain text, and a list of a
     // hundred megabytes would otherwise cost as much again.
-    const long document = Memo1->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
-                                               long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    const long document =
+        Memo1->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                             long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
     Memo1->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
     Memo1->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     Memo1->setUtf8(true);
@@ -117,6 +124,105 @@ void TForm1::connectCommand(QAction* action, void (TForm1::*handler)()) {
         bytes_->flush();
         statusLine_->finish();
     });
+}
+
+void TForm1::setUpHelp() {
+    if (help_ == nullptr) {
+        return;
+    }
+    const std::pair<QAction*, int> contexts[] = {
+        {File1->menuAction(), 200}, {OpenHTML1, 200}, {ConverttoCSV1, 300},
+        {SaveasCSV1, 400},          {Close1, 500},    {N3->menuAction(), 100},
+        {Contents1, 100},           {About1, 9999},
+    };
+    for (const auto& [action, context] : contexts) {
+        action->setProperty("HelpContext", context);
+    }
+    if (Options1 != nullptr) {
+        Options1->menuAction()->setProperty("HelpContext", 600);
+        Sort1->setProperty("HelpContext", 600);
+    }
+    connectCommand(Contents1, &TForm1::Contents1Click);
+    connectCommand(About1, &TForm1::About1Click);
+
+    for (QMenu* menu : {File1, Options1, N3}) {
+        if (menu != nullptr) {
+            menu->installEventFilter(this);
+        }
+    }
+    menuBar()->installEventFilter(this);
+    if (edition_.keyPreview) {
+        // The form sees key presses before the view, the one control that takes the focus.
+        installEventFilter(this);
+        Memo1->installEventFilter(this);
+    }
+}
+
+int TForm1::helpContextOf(const QAction* action) {
+    return action == nullptr ? 0 : action->property("HelpContext").toInt();
+}
+
+void TForm1::showMenuHelp(const QMenu* menu, const QAction* highlighted) {
+    int context = helpContextOf(highlighted);
+    for (const QWidget* above = menu; context == 0 && above != nullptr;
+         above = above->parentWidget()) {
+        if (const auto* aboveMenu = qobject_cast<const QMenu*>(above)) {
+            context = helpContextOf(aboveMenu->menuAction());
+        }
+    }
+    // The menu closes, as after a choice, so that the help window can be used.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    if (context != 0) {
+        help_->showTopic(context);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        if (const auto* menu = qobject_cast<const QMenu*>(watched)) {
+            showMenuHelp(menu, menu->activeAction());
+            return true;
+        }
+        if (watched == menuBar()) {
+            const QAction* highlighted = menuBar()->activeAction();
+            showMenuHelp(highlighted != nullptr ? highlighted->menu() : nullptr, highlighted);
+            return true;
+        }
+    }
+    // A key press reaches the focused control first, and its parents after it when the control
+    // lets it pass; the form looks at it once, on its way in.
+    QWidget* focus = QApplication::focusWidget();
+    if (watched == (focus != nullptr ? static_cast<QObject*>(focus) : this)) {
+        FormKeyDown(key->key(), key->modifiers());
+    }
+    return false;
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F1) {
+        help_->showTopic(100);
+    }
+}
+
+void TForm1::Contents1Click() {
+    help_->showContents();
+}
+
+void TForm1::About1Click() {
+    help_->showTopic(9999);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (help_ != nullptr && event->isAccepted()) {
+        help_->quit();
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {

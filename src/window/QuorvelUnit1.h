@@ -19,6 +19,7 @@ class QsciScintilla;
 namespace quorvel {
 
 class CommandDispatcher;
+class HelpService;
 
 // The program's one window: a text view, a status line and the menu, with a handler per menu
 // command. The scan and the conversion see it through ExtractView.
@@ -26,8 +27,9 @@ class TForm1 : public QMainWindow, public ExtractView {
     Q_OBJECT
 
   public:
+    // help is the full edition's help; the lean edition has none.
     TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
-           QWidget* parent = nullptr);
+           HelpService* help = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Handlers.
@@ -35,6 +37,9 @@ class TForm1 : public QMainWindow, public ExtractView {
     void ConverttoCSV1Click();
     void SaveasCSV1Click();
     void Button2Click();  // "Close"
+    void Contents1Click();
+    void About1Click();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
     void ScanAnchors();
     static std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
@@ -50,6 +55,8 @@ class TForm1 : public QMainWindow, public ExtractView {
     void focusView() override;
 
     QString statusText() const { return statusLine_->text(); }
+    // The help topic of a menu item, 0 when it has none.
+    static int helpContextOf(const QAction* action);
     const Edition& edition() const { return edition_; }
 
     // Components.
@@ -73,6 +80,8 @@ class TForm1 : public QMainWindow, public ExtractView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createView();
@@ -83,10 +92,14 @@ class TForm1 : public QMainWindow, public ExtractView {
     // status line up to date, also after a failure.
     void connectCommand(QAction* action, void (TForm1::*handler)());
     bool execute(FileDialog& dialog);
+    void setUpHelp();
+    // F1 on a highlighted menu item: its topic, or that of the nearest menu above it that has one.
+    void showMenuHelp(const QMenu* menu, const QAction* highlighted);
 
     Edition edition_;
     CommandDispatcher& dispatcher_;
     FileChooser& fileChooser_;
+    HelpService* help_;
     std::unique_ptr<ByteView> bytes_;
     std::unique_ptr<StatusLine> statusLine_;
     bool placed_ = false;

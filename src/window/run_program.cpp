@@ -5,6 +5,7 @@
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
 #include "error_box.h"
+#include "help_window.h"
 
 namespace quorvel {
 
@@ -12,7 +13,11 @@ int runProgram(QApplication& application, const Edition& edition) {
     QtErrorBox errorBox;
     QtFileChooser fileChooser;
     CommandDispatcher dispatcher(applicationTitle(QApplication::applicationFilePath()), errorBox);
-    TForm1 Form1(edition, dispatcher, fileChooser);
+    std::unique_ptr<HelpService> help;
+    if (edition.hasHelp) {
+        help = std::make_unique<HelpService>(helpBookFolder(QApplication::applicationDirPath()));
+    }
+    TForm1 Form1(edition, dispatcher, fileChooser, help.get());
     Form1.show();
     return application.exec();
 }

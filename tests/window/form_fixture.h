@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
 #include "editions.h"
 #include "error_box.h"
 #include "file_chooser.h"
+#include "help_window.h"
 #include "scripted_seams.h"
 #include "temp_dir.h"
 
@@ -20,10 +23,12 @@ namespace quorvel::testing {
 class FormTest : public ::testing::Test {
   protected:
     explicit FormTest(const Edition& edition = kFullEdition,
-                      const QString& executable = QStringLiteral("/usr/bin/HTML_Quorvel"))
-        : inFolder_(dir.path()),
+                      const QString& executable = QStringLiteral("/usr/bin/HTML_Quorvel"),
+                      const QString& helpBook = QStringLiteral(QUORVEL_HELP_BOOK))
+        : help(helpBook),
+          inFolder_(dir.path()),
           dispatcher_(applicationTitle(executable), errorBox),
-          form(edition, dispatcher_, chooser) {
+          form(edition, dispatcher_, chooser, &help) {
         form.show();
     }
     void TearDown() override {
@@ -51,6 +56,7 @@ class FormTest : public ::testing::Test {
     TempDir dir;
     ScriptedFileChooser chooser;
     RecordingErrorBox errorBox;
+    HelpService help;
 
   private:
     CurrentDirectory inFolder_;
