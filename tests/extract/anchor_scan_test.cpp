@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -120,11 +118,7 @@ TEST_F(AnchorScan, fileThatCannotBeOpenedLeavesViewStatusAndWorkingFileAlone) {
 
 TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
     const std::string html = page("<a>b</a><a>a</a>");
-    fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes into any folder whose permissions forbid it, but not into /proc.
-    const fs::path folder =
-        ::access("locked", W_OK) == 0 ? fs::path("/proc") : dir.path() / "locked";
+    const fs::path folder = dir.unwritableFolder();
     testing::CurrentDirectory inLocked(folder);
     view.sortOn = true;
     try {

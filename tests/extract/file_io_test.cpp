@@ -105,12 +105,7 @@ TEST(WriteFileReplacing, unwritableFolderOrAFolderInTheWayRaisesCreateError) {
     EXPECT_EQ(messageOf<EFCreateError>([&] { writeFileReplacing(dir.path().string(), "x"); }),
               "Cannot create file " + dir.path().string());
 
-    fs::create_directory(dir.path() / "locked");
-    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes into any folder whose permissions forbid it, but not into /proc.
-    const std::string folder = ::access((dir.path() / "locked").c_str(), W_OK) == 0
-                                   ? std::string("/proc")
-                                   : (dir.path() / "locked").string();
+    const std::string folder = dir.unwritableFolder().string();
     const std::string path = folder + "/urlsave.txt";
     EXPECT_EQ(messageOf<EFCreateError>([&] { writeFileReplacing(path, "x"); }),
               "Cannot create file " + path);

@@ -68,7 +68,7 @@ TEST(TextCodec, windows1252RoundTripsEveryByteThroughUtf8) {
 
 TEST(TextCodec, charactersOutsideWindows1252CannotBeEncoded) {
     std::string out;
-    EXPECT_FALSE(utf8ToWindows1252("\xe4\xb8\xad", out));     // CJK
+    EXPECT_FALSE(utf8ToWindows1252("\xe4\xb8\xad", out));      // CJK
     EXPECT_FALSE(utf8ToWindows1252("\xf0\x9f\x94\x97", out));  // outside the BMP
     EXPECT_TRUE(utf8ToWindows1252("\xc5\x93", out));           // "œ" is 0x9C
     EXPECT_EQ(out, "\x9c");

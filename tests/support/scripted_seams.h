@@ -13,7 +13,7 @@ namespace quorvel::testing {
 // Answers the file dialogs from a script: a path, or a null QString for Cancel. A dialog the
 // script has no answer for is cancelled and counted in unexpected.
 class ScriptedFileChooser : public FileChooser {
-public:
+  public:
     std::optional<QString> choose(QWidget*, const FileDialog& dialog) override {
         shown.push_back(dialog.mode);
         if (answers.empty()) {
@@ -35,7 +35,7 @@ public:
 
 // Keeps what the error box would have shown.
 class RecordingErrorBox : public ErrorBox {
-public:
+  public:
     struct Shown {
         QString caption, text;
     };

@@ -1,6 +1,7 @@
 #include "temp_dir.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,14 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::unwritableFolder() const {
+    const std::filesystem::path locked = path_ / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    return ::access(locked.c_str(), W_OK) == 0 ? std::filesystem::path("/proc") : locked;
 }
 
 CurrentDirectory::CurrentDirectory(const std::filesystem::path& folder)

@@ -17,6 +17,10 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
+    // A folder no file can be created in: a read-only folder of this one, or /proc for a user
+    // such as root that writes into any folder whatever its permissions.
+    std::filesystem::path unwritableFolder() const;
+
   private:
     std::filesystem::path path_;
 };

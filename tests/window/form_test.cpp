@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -186,11 +185,7 @@ TEST_F(LeanEdition, missingWorkingFileIsShownAndLeavesTheViewAlone) {
 
 TEST_F(FullEdition, unwritableCurrentDirectoryKeepsTheRecordsInTheView) {
     const std::string html = page("<a>x</a>");
-    fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes into any folder whose permissions forbid it, but not into /proc.
-    const fs::path folder =
-        ::access("locked", W_OK) == 0 ? fs::path("/proc") : dir.path() / "locked";
+    const fs::path folder = dir.unwritableFolder();
     testing::CurrentDirectory inLocked(folder);
     open(html);
     ASSERT_EQ(errorBox.shown.size(), 1u);
