@@ -77,7 +77,6 @@ void TForm1::createView() {
     Memo1->setFont(font);
     Memo1->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
     Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
-    Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(Memo1);

@@ -4,7 +4,9 @@
 
 namespace quorvel {
 
-ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {}
+ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
+    setBytes({});
+}
 
 void ByteView::clear() {
     pending_ = ByteBuffer();
