@@ -11,7 +11,9 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/
 cmake --build build-bench -j 2 --target quorvel_extract_bench quorvel_peak_memory \
     quorvel_window_bench
 
-./build-bench/bench/quorvel_extract_bench
+# Five runs each, reported as mean, median and spread: writing the 100 MB working file varies.
+./build-bench/bench/quorvel_extract_bench --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true
 megabytes=${QUORVEL_BENCH_MB:-100}
 for kind in dense oneline noanchors; do
     ./build-bench/bench/quorvel_peak_memory "$kind" scan "$megabytes"

@@ -31,6 +31,12 @@ std::size_t findEither(std::string_view text, std::size_t from, char a, char b) 
             return at + static_cast<std::size_t>(__builtin_ctz(mask));
         }
     }
+    if (at < size && size >= 16) {
+        // The last bytes as one block that overlaps those already searched, masked off.
+        const std::size_t last = size - 16;
+        const unsigned mask = matchEither(data + last, wantA, wantB) & ~((1u << (at - last)) - 1);
+        return mask != 0 ? last + static_cast<std::size_t>(__builtin_ctz(mask)) : npos;
+    }
 #endif
     for (; at < size; ++at) {
         if (data[at] == a || data[at] == b) {
@@ -48,14 +54,23 @@ std::size_t findDoubleSpace(std::string_view text, std::size_t from) {
     std::size_t at = from;
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' ');
+    // Bit i: the bytes at block + i and block + i + 1 are both spaces.
+    const auto pairsAt = [&](std::size_t block) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, space), _mm_cmpeq_epi8(next, space))));
+    };
     for (; at + 17 <= size; at += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        const __m128i both =
-            _mm_and_si128(_mm_cmpeq_epi8(here, space), _mm_cmpeq_epi8(next, space));
-        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both))) {
+        if (const unsigned mask = pairsAt(at)) {
             return at + static_cast<std::size_t>(__builtin_ctz(mask));
         }
+    }
+    if (at + 1 < size && size >= 17) {
+        // The last pairs as one block that overlaps those already searched, masked off.
+        const std::size_t last = size - 17;
+        const unsigned mask = pairsAt(last) & ~((1u << (at - last)) - 1);
+        return mask != 0 ? last + static_cast<std::size_t>(__builtin_ctz(mask)) : npos;
     }
 #endif
     for (; at + 1 < size; ++at) {
