@@ -36,6 +36,10 @@ void ByteView::flush() {
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    // The new text replaces the lines still waiting too; they are freed only on return, in
+    // case bytes lies in them.
+    const ByteBuffer replaced = std::move(pending_);
+    pending_ = ByteBuffer();
     encoding_ = detectEncoding(bytes);
     std::string converted;
     if (encoding_ == ByteEncoding::Windows1252) {
@@ -67,6 +71,12 @@ std::string_view ByteView::widgetUtf8() const {
 }
 
 void ByteView::withBytes(const std::function<void(std::string_view)>& use) {
+    if (pending_.size() != 0 &&
+        widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0) {
+        // The waiting lines are the whole text, as bytes already: no need to set them first.
+        use(pending_.view());
+        return;
+    }
     flush();
     const std::string_view utf8 = widgetUtf8();
     if (encoding_ == ByteEncoding::Utf8) {

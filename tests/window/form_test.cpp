@@ -191,6 +191,7 @@ TEST_F(FullEdition, unwritableCurrentDirectoryKeepsTheRecordsInTheView) {
     ASSERT_EQ(errorBox.shown.size(), 1u);
     EXPECT_EQ(errorBox.shown[0].text, "Cannot create file urlsave.txt.");
     EXPECT_EQ(viewBytes(), "<a>x</a><br>\r\n");
+    EXPECT_EQ(form.Memo1->text(), "<a>x</a><br>\r\n");  // shown, not only kept
     EXPECT_EQ(form.statusText(), " Writing Line #: 1");
 }
 
