@@ -80,6 +80,7 @@ void TForm1::createView() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(Memo1);
+    Memo1->setFocus();  // the window shows with the view focused
     bytes_ = std::make_unique<ByteView>(*Memo1);
 }
 

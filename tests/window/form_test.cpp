@@ -71,6 +71,7 @@ TEST_F(FullEdition, windowAndMenuAreTheFullEditions) {
     EXPECT_FALSE(form.Sort1->isChecked());
     EXPECT_EQ(form.statusText(), "");
     EXPECT_EQ(viewBytes(), "");
+    EXPECT_TRUE(viewHasFocus());
     EXPECT_FALSE(form.Memo1->isReadOnly());
     EXPECT_EQ(form.Memo1->wrapMode(), QsciScintilla::WrapNone);
 }
