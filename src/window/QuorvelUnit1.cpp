@@ -235,8 +235,9 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::place() {
     if (edition_.centred) {
-        const QRect desktop = screen()->geometry();
-        move(desktop.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+        QRect frame(QPoint(), kOuterSize);
+        frame.moveCenter(screen()->geometry().center());
+        move(frame.topLeft());
     } else {
         move(edition_.designedPosition);
     }

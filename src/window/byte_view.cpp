@@ -71,8 +71,7 @@ std::string_view ByteView::widgetUtf8() const {
 }
 
 void ByteView::withBytes(const std::function<void(std::string_view)>& use) {
-    if (pending_.size() != 0 &&
-        widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0) {
+    if (pending_.size() != 0 && widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0) {
         // The waiting lines are the whole text, as bytes already: no need to set them first.
         use(pending_.view());
         return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QString>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ class FormTest : public ::testing::Test {
           dispatcher_(applicationTitle(executable), errorBox),
           form(edition, dispatcher_, chooser, &help) {
         form.show();
+        QApplication::processEvents();  // the window takes its place and size once shown
     }
     void TearDown() override {
         EXPECT_EQ(chooser.unexpected, 0) << "a file dialog was shown that the test did not expect";

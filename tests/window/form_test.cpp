@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
@@ -72,6 +73,8 @@ TEST_F(FullEdition, windowAndMenuAreTheFullEditions) {
     EXPECT_EQ(form.statusText(), "");
     EXPECT_EQ(viewBytes(), "");
     EXPECT_TRUE(viewHasFocus());
+    EXPECT_EQ(form.frameGeometry().size(), QSize(480, 367));
+    EXPECT_EQ(form.frameGeometry().center(), form.screen()->geometry().center());
     EXPECT_FALSE(form.Memo1->isReadOnly());
     EXPECT_EQ(form.Memo1->wrapMode(), QsciScintilla::WrapNone);
 }
@@ -84,6 +87,7 @@ TEST_F(LeanEdition, windowAndMenuAreTheLeanEditions) {
     EXPECT_EQ(entriesOf(form.N3), (QStringList{"&Contents", "-", "&About"}));
     EXPECT_EQ(form.Sort1, nullptr);
     EXPECT_EQ(form.pos(), QPoint(245, 154));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(480, 367));
 }
 
 TEST_F(LeanEdition, contentsAndAboutDoNothing) {
