@@ -1,5 +1,7 @@
 #include "anchor_scan.h"
 
+#include <algorithm>
+
 #include "byte_search.h"
 #include "line_file.h"
 #include "line_list.h"
@@ -9,17 +11,28 @@
 
 namespace quorvel {
 
-void AnchorScanner::scanLine(std::string_view rest) {
+void AnchorScanner::scanPiece(std::string_view piece, bool lineEnds) {
+    std::string_view rest = piece;
+    if (!held_.empty()) {
+        joined_.assign(held_).append(piece);
+        held_.clear();
+        rest = joined_;
+    }
     // Only a "<" can open or close a capture, so the scan goes from one to the next. While the
-    // capture is on, what it takes from this line is one stretch from captureFrom, copied when
-    // the record ends or the line does. The tests look only at what is left of this line.
+    // capture is on, what it takes from this piece is one stretch from captureFrom, copied when
+    // the record ends or the piece does. The tests look only at what is left of the line.
     //
     // The line's runs of spaces are not collapsed here: the tests look at "<" and the one or two
     // bytes after it, which are never spaces when a test holds, so they hold on the raw line
     // exactly where they hold on the collapsed one; and the record is collapsed as a whole.
     const std::size_t size = rest.size();
     std::size_t captureFrom = capturing_ ? 0 : npos;
+    std::size_t waitFrom = size;  // bytes from here on wait for the next piece
     forEachByte(rest, '<', [&](std::size_t lt) {
+        if (!lineEnds && lt + 2 >= size) {
+            waitFrom = std::min(waitFrom, lt);
+            return;
+        }
         if (!capturing_ && lt + 1 < size && ansiUpperChar(rest[lt + 1]) == 'A') {
             capturing_ = true;
             captureFrom = lt;
@@ -35,7 +48,10 @@ void AnchorScanner::scanLine(std::string_view rest) {
         }
     });
     if (capturing_) {
-        capture_.append(rest.substr(captureFrom));
+        capture_.append(rest.substr(captureFrom, waitFrom - captureFrom));
+    }
+    if (waitFrom < size) {
+        held_.assign(rest.substr(waitFrom));
     }
 }
 
@@ -52,7 +68,10 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
         LineFile page(htmlPath);
         view.clearView();
         AnchorScanner scanner(view);
-        page.forEachLine([&scanner](std::string_view line) { scanner.scanLine(line); });
+        // Pieces, so that a page written on one long line is never gathered whole.
+        page.forEachPiece([&scanner](std::string_view piece, bool lineEnds) {
+            scanner.scanPiece(piece, lineEnds);
+        });
     }
     if (edition.hasSortStep && view.sortChecked()) {
         LineList records(view.viewText());

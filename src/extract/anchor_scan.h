@@ -17,7 +17,10 @@ class AnchorScanner {
   public:
     explicit AnchorScanner(ExtractView& view) : view_(view) {}
 
-    void scanLine(std::string_view line);
+    void scanLine(std::string_view line) { scanPiece(line, true); }
+    // A line may come in pieces; lineEnds marks its last. A "<" among the last two bytes of a
+    // piece waits for the next piece, which holds the bytes its tests look at.
+    void scanPiece(std::string_view piece, bool lineEnds);
 
   private:
     void writeRecord();
@@ -25,6 +28,8 @@ class AnchorScanner {
     ExtractView& view_;
     bool capturing_ = false;
     std::string capture_;
+    std::string held_;    // the end of the last piece, whose tests wait for the next
+    std::string joined_;  // held_ and the piece that completes it
     WritingLineStatus status_;
 };
 

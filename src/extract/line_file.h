@@ -24,6 +24,12 @@ class LineFile {
     template <typename OnLine>
     void forEachLine(OnLine onLine);
 
+    // The same in pieces, without gathering a line longer than a block: onPiece(piece, lineEnds)
+    // for each piece of each line, in order, lineEnds true on a line's last piece (which may be
+    // empty). The pieces of a line, joined, are the line.
+    template <typename OnPiece>
+    void forEachPiece(OnPiece onPiece);
+
   private:
     // Reads the next block; false at the end of the text.
     bool readBlock();
@@ -36,10 +42,9 @@ class LineFile {
     bool ended_ = false;
 };
 
-template <typename OnLine>
-void LineFile::forEachLine(OnLine onLine) {
-    std::string carry;  // the start of a line that runs on into the next block
-    bool lineOpen = false;
+template <typename OnPiece>
+void LineFile::forEachPiece(OnPiece onPiece) {
+    bool lineOpen = false;  // the last piece given ran on into the next block
     bool crAtBlockEnd = false;
     while (readBlock()) {
         const std::string_view text = block_;
@@ -49,31 +54,42 @@ void LineFile::forEachLine(OnLine onLine) {
         }
         crAtBlockEnd = false;
         while (const std::optional<LineBreak> found = findBreak(text, from)) {
-            const std::string_view piece = text.substr(from, found->at - from);
-            if (lineOpen) {
-                carry.append(piece);
-                onLine(std::string_view(carry));
-                carry.clear();
-                lineOpen = false;
-            } else {
-                onLine(piece);
-            }
+            onPiece(text.substr(from, found->at - from), true);
+            lineOpen = false;
             from = found->at + found->length;
             crAtBlockEnd = found->length == 1 && text[found->at] == '\r' && from == text.size();
         }
         if (from < text.size()) {
-            if (lineOpen && carry.capacity() < fileSize_) {
-                // A line longer than a block may be the whole page: room for it at once
-                // instead of copying it again at every doubling.
-                carry.reserve(fileSize_);
-            }
-            carry.append(text.substr(from));
+            onPiece(text.substr(from), false);
             lineOpen = true;
         }
     }
     if (lineOpen) {
-        onLine(std::string_view(carry));
+        onPiece(std::string_view(), true);
     }
+}
+
+template <typename OnLine>
+void LineFile::forEachLine(OnLine onLine) {
+    std::string carry;  // the start of a line that runs on into the next block
+    bool carrying = false;
+    forEachPiece([&](std::string_view piece, bool lineEnds) {
+        if (!carrying && lineEnds) {
+            onLine(piece);
+            return;
+        }
+        if (carrying && !lineEnds && carry.capacity() < fileSize_) {
+            // A line longer than a block may be the whole page: room for it at once instead
+            // of copying it again at every doubling.
+            carry.reserve(fileSize_);
+        }
+        carry.append(piece);
+        carrying = !lineEnds;
+        if (lineEnds) {
+            onLine(std::string_view(carry));
+            carry.clear();
+        }
+    });
 }
 
 }  // namespace quorvel

@@ -182,12 +182,27 @@ TEST(AnchorScanner, agreesWithTheCharacterAtATimeProcedureOnRandomLines) {
                 c = alphabet[random() % alphabet.size()];
             }
         }
+        const std::string expected = referenceRecords(lines);
         testing::HeadlessView view;
         AnchorScanner scanner(view);
         for (const std::string& line : lines) {
             scanner.scanLine(line);
         }
-        ASSERT_EQ(view.text(), referenceRecords(lines)) << ::testing::PrintToString(lines);
+        ASSERT_EQ(view.text(), expected) << ::testing::PrintToString(lines);
+
+        // The same lines in pieces cut anywhere, as a line longer than a block comes.
+        testing::HeadlessView piecesView;
+        AnchorScanner piecesScanner(piecesView);
+        for (const std::string_view line : lines) {
+            std::string_view rest = line;
+            while (!rest.empty() && random() % 2 == 0) {
+                const std::size_t cut = random() % (rest.size() + 1);
+                piecesScanner.scanPiece(rest.substr(0, cut), false);
+                rest.remove_prefix(cut);
+            }
+            piecesScanner.scanPiece(rest, true);
+        }
+        ASSERT_EQ(piecesView.text(), expected) << ::testing::PrintToString(lines);
     }
 }
 

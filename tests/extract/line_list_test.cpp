@@ -82,10 +82,24 @@ TEST(LineFile, agreesWithTheWholeTextOnRandomBreaksAndBlockSizes) {
             c = alphabet[random() % alphabet.size()];
         }
         testing::writeBytes(path, text);
-        LineFile file(path, 1 + random() % 6);
+        const std::size_t blockSize = 1 + random() % 6;
+        LineFile file(path, blockSize);
         Lines lines;
         file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
         ASSERT_EQ(lines, linesOf(LineList(text))) << ::testing::PrintToString(text);
+
+        LineFile inPieces(path, blockSize);
+        Lines joined;
+        bool lineOpen = false;
+        inPieces.forEachPiece([&](std::string_view piece, bool lineEnds) {
+            if (!lineOpen) {
+                joined.emplace_back();
+            }
+            joined.back().append(piece);
+            lineOpen = !lineEnds;
+        });
+        EXPECT_FALSE(lineOpen);
+        ASSERT_EQ(joined, lines) << ::testing::PrintToString(text);
     }
 }
 
