@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <Qsci/qsciscintilla.h>
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     const std::string page = folder.file("page.html");
     // The page is made in a child process, so that making it does not count in the peak.
     if (const pid_t child = ::fork(); child == 0) {
-        testing::writeBytes(page, bench::generatePage(bench::PageKind::AnchorDense,
-                                                      std::size_t(megabytes * 1e6)));
+        testing::writeBytes(
+            page, bench::generatePage(bench::PageKind::AnchorDense, std::size_t(megabytes * 1e6)));
         std::_Exit(0);
     } else {
         int status = 0;
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         TForm1 form(kFullEdition, dispatcher, chooser);
         form.show();
         QApplication::processEvents();
-        chooser.answers = {QString::fromStdString(page), QString::fromStdString(folder.file("links.csv"))};
+        chooser.answers = {QString::fromStdString(page),
+                           QString::fromStdString(folder.file("links.csv"))};
         openSeconds = secondsOf([&] {
             form.OpenHTML1->trigger();
             QApplication::processEvents();
