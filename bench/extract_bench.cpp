@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Throughput of the scan and the conversion on generated pages, in bytes of input per second.
 // Page size: QUORVEL_BENCH_MB (default 100).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs one command on a page in a fresh process and reports its peak memory against the input:
 //   quorvel_peak_memory <dense|oneline|noanchors> <scan|convert|sort> [megabytes]
 // The page is written to a temporary folder by a child process, so its generation does not count.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end: the real main window, offscreen, through "Open HTML", "Convert to CSV" and
 // "Save as CSV" on a generated anchor-dense page, each command timed beside its baseline: the
 // core's own work for that command (with a headless view) plus one bulk set of the same text

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quorvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds optimised and measures on generated 100 MB pages: the scan and the conversion
 # (throughput with Google Benchmark, wall-clock time; peak memory of each command in a fresh
 # process), then the real main window offscreen through open, convert and save, each command

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quorvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the programs, and starts one: the full edition by default,
 #   bash scripts/run.sh                   # HTML_Quorvel
 #   bash scripts/run.sh QuorvelProject1   # the lean edition

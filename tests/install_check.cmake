@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Quorvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks that both programs and the help book are
 # where the full edition looks for them.
 file(REMOVE_RECURSE ${PREFIX})

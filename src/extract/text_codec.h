@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How the program's bytes become readable text: UTF-8 when the bytes are valid UTF-8, otherwise
