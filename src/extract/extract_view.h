@@ -3,8 +3,13 @@
 
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "text_codec.h"
 
 namespace quorvel {
 
@@ -19,11 +24,23 @@ class ExtractView {
     virtual void appendLine(std::string_view line) = 0;
     virtual std::string viewText() const = 0;
     virtual void setViewText(std::string text) = 0;
+    // Calls use with the view's whole text, without a copy where the view can avoid one. The
+    // text is valid only during the call.
+    virtual void useViewText(const std::function<void(std::string_view)>& use) { use(viewText()); }
+    // Replaces the view's whole text with text whose encoding is already known, so that it is
+    // not detected again.
+    virtual void setViewText(std::string text, ByteEncoding /*encoding*/) {
+        setViewText(std::move(text));
+    }
     // Writes the view's whole text, byte for byte, to the named file.
     virtual void saveViewText(const std::string& fileName) = 0;
     virtual void setStatusText(std::string_view text) = 0;
     virtual bool sortChecked() const = 0;
     virtual void focusView() = 0;
+    // A wait during which the window is not serviced; the window does it on its own thread.
+    virtual void pauseUnserviced(std::chrono::milliseconds duration) {
+        std::this_thread::sleep_for(duration);
+    }
 };
 
 }  // namespace quorvel

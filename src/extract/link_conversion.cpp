@@ -3,8 +3,6 @@
 
 #include "link_conversion.h"
 
-#include <thread>
-
 #include "line_file.h"
 #include "status_text.h"
 #include "text_ops.h"
@@ -79,7 +77,7 @@ void convertToCsv(ExtractView& view, const ExtractEdition& edition,
             view.setStatusText(status.next());
         }
     });
-    std::this_thread::sleep_for(pause);
+    view.pauseUnserviced(pause);
     view.setStatusText(foundLinksStatus(count));
     view.focusView();
 }

@@ -13,11 +13,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
+#include <thread>
 
 #include "anchor_scan.h"
+#include "background_work.h"
 #include "command_dispatcher.h"
 #include "file_io.h"
 #include "help_window.h"
@@ -30,6 +34,13 @@ constexpr QSize kOuterSize(480, 367);
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// A size to prepare the view for; nothing is known of a file that cannot be read.
+std::size_t fileSizeOrZero(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::size_t>(size);
 }
 
 }  // namespace
@@ -63,14 +74,9 @@ void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
     // A document without a style byte per character: the view is plain text, and a list of a
     // hundred megabytes would otherwise cost as much again.
-    const long document =
-        Memo1->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
-                             long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
-    Memo1->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
-    Memo1->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
-    Memo1->setUtf8(true);
+    // (the byte view gives the widget such a document whenever its text is replaced).
+    bytes_ = std::make_unique<ByteView>(*Memo1);
     Memo1->setWrapMode(QsciScintilla::WrapNone);
-    Memo1->setEolMode(QsciScintilla::EolWindows);
     Memo1->setMarginWidth(0, 0);
     Memo1->setMarginWidth(1, 0);
     Memo1->setMarginWidth(2, 0);
@@ -84,7 +90,6 @@ void TForm1::createView() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(Memo1);
     Memo1->setFocus();  // the window shows with the view focused
-    bytes_ = std::make_unique<ByteView>(*Memo1);
 }
 
 void TForm1::createMenu() {
@@ -105,6 +110,7 @@ void TForm1::createMenu() {
         Sort1 = Options1->addAction(QStringLiteral("&Sort"));
         // A checkable action inverts its own check mark when chosen; the mark is the option.
         Sort1->setCheckable(true);
+        connect(Sort1, &QAction::toggled, this, [this](bool checked) { sortChecked_ = checked; });
     }
 
     N3 = menuBar()->addMenu(QStringLiteral("?"));
@@ -122,10 +128,51 @@ void TForm1::createStatusBar() {
 }
 
 void TForm1::connectCommand(QAction* action, void (TForm1::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, handler] {
-        dispatcher_.run(this, [this, handler] { (this->*handler)(); });
+    connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+}
+
+void TForm1::runCommand(void (TForm1::*handler)()) {
+    if (commandRunning_) {
+        // Chosen while another command ran (input waits meanwhile, so only a program does
+        // this): it runs once that one has ended.
+        waitingCommands_.push_back(handler);
+        return;
+    }
+    commandRunning_ = true;
+    dispatcher_.run(this, [this, handler] { (this->*handler)(); });
+    bytes_->flush();
+    statusLine_->finish();
+    commandRunning_ = false;
+    if (!waitingCommands_.empty()) {
+        const auto next = waitingCommands_.front();
+        waitingCommands_.pop_front();
+        QTimer::singleShot(0, this, [this, next] { runCommand(next); });
+    } else if (closeRequested_) {
+        closeRequested_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TForm1::runInBackground(const std::function<void()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    workRunning_ = true;
+    const auto restore = qScopeGuard([this] {
+        workRunning_ = false;
+        QApplication::restoreOverrideCursor();
+    });
+    runServicingWindow([this, &work] {
+        try {
+            work();
+        } catch (...) {
+            // What the command wrote before it failed stays in the view; the first error is
+            // the one to report.
+            try {
+                bytes_->flush();
+            } catch (...) {
+            }
+            throw;
+        }
         bytes_->flush();
-        statusLine_->finish();
     });
 }
 
@@ -222,6 +269,12 @@ void TForm1::About1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (workRunning_) {
+        // The window closes once the command has ended.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (help_ != nullptr && event->isAccepted()) {
         help_->quit();
@@ -274,7 +327,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ScanAnchors() {
-    scanAnchors(*this, localPath(OpenDialog1.FileName), edition_.extract);
+    const std::string path = localPath(OpenDialog1.FileName);
+    // Sorted records replace the scanned ones at the end, so these are not loaded as they come.
+    loadAsAppended_ = !(edition_.extract.hasSortStep && sortChecked());
+    expectedViewBytes_ = fileSizeOrZero(path);
+    runInBackground([this, &path] { scanAnchors(*this, path, edition_.extract); });
 }
 
 std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view& line) {
@@ -282,12 +339,16 @@ std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view
 }
 
 void TForm1::ConverttoCSV1Click() {
-    convertToCsv(*this, edition_.extract);
+    // The link lines are never longer than the records they come from.
+    loadAsAppended_ = true;
+    expectedViewBytes_ = fileSizeOrZero(kWorkingFileName);
+    runInBackground([this] { convertToCsv(*this, edition_.extract); });
 }
 
 void TForm1::SaveasCSV1Click() {
     if (execute(SaveDialog1)) {
-        saveViewText(localPath(SaveDialog1.FileName));
+        const std::string path = localPath(SaveDialog1.FileName);
+        runInBackground([this, &path] { saveViewText(path); });
     }
 }
 
@@ -296,7 +357,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::clearView() {
-    bytes_->clear();
+    bytes_->clear(loadAsAppended_, expectedViewBytes_);
 }
 
 void TForm1::appendLine(std::string_view line) {
@@ -313,6 +374,14 @@ void TForm1::setViewText(std::string text) {
     bytes_->setBytes(text);
 }
 
+void TForm1::useViewText(const std::function<void(std::string_view)>& use) {
+    bytes_->withBytes(use);
+}
+
+void TForm1::setViewText(std::string text, ByteEncoding encoding) {
+    bytes_->replace(std::move(text), encoding);
+}
+
 void TForm1::saveViewText(const std::string& fileName) {
     bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
 }
@@ -322,11 +391,15 @@ void TForm1::setStatusText(std::string_view text) {
 }
 
 bool TForm1::sortChecked() const {
-    return Sort1 != nullptr && Sort1->isChecked();
+    return sortChecked_;
 }
 
 void TForm1::focusView() {
-    Memo1->setFocus();
+    onThreadOf(Memo1, [this] { Memo1->setFocus(); });
+}
+
+void TForm1::pauseUnserviced(std::chrono::milliseconds duration) {
+    onThreadOf(this, [duration] { std::this_thread::sleep_for(duration); });
 }
 
 }  // namespace quorvel

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,10 +55,16 @@ class TForm1 : public QMainWindow, public ExtractView {
     void appendLine(std::string_view line) override;
     std::string viewText() const override;
     void setViewText(std::string text) override;
+    void useViewText(const std::function<void(std::string_view)>& use) override;
+    void setViewText(std::string text, ByteEncoding encoding) override;
     void saveViewText(const std::string& fileName) override;
     void setStatusText(std::string_view text) override;
     bool sortChecked() const override;
     void focusView() override;
+    void pauseUnserviced(std::chrono::milliseconds duration) override;
+
+    // True while a menu command runs; other commands and a close request wait for its end.
+    bool commandRunning() const { return commandRunning_; }
 
     QString statusText() const { return statusLine_->text(); }
     // The help topic of a menu item, 0 when it has none.
@@ -94,6 +103,10 @@ class TForm1 : public QMainWindow, public ExtractView {
     // Runs a handler through the one place that shows errors, then brings the view and the
     // status line up to date, also after a failure.
     void connectCommand(QAction* action, void (TForm1::*handler)());
+    void runCommand(void (TForm1::*handler)());
+    // The long part of a command: on a thread of its own, with the busy pointer, while the window
+    // goes on painting and answering; the view's new text is in the widget when it returns.
+    void runInBackground(const std::function<void()>& work);
     bool execute(FileDialog& dialog);
     void setUpHelp();
     // F1 on a highlighted menu item: its topic, or that of the nearest menu above it that has one.
@@ -106,6 +119,14 @@ class TForm1 : public QMainWindow, public ExtractView {
     std::unique_ptr<ByteView> bytes_;
     std::unique_ptr<StatusLine> statusLine_;
     bool placed_ = false;
+    bool commandRunning_ = false;
+    bool workRunning_ = false;  // the long part of a command, during which closing waits
+    bool closeRequested_ = false;
+    std::deque<void (TForm1::*)()> waitingCommands_;
+    std::atomic<bool> sortChecked_ = false;  // read from the command's thread
+    // How the next emptying of the view prepares for the lines of the command that empties it.
+    bool loadAsAppended_ = false;
+    std::size_t expectedViewBytes_ = 0;
 };
 
 }  // namespace quorvel

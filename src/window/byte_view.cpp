@@ -5,81 +5,221 @@
 
 #include <Qsci/qsciscintilla.h>
 
-namespace quorvel {
+#include <algorithm>
 
-ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
-    setBytes({});
+#include "background_work.h"
+#include "document_loader.h"
+
+namespace quorvel {
+namespace {
+
+// Lines go to the document in pieces of this size; a few wait at most.
+constexpr std::size_t kPieceBytes = 4 << 20;
+
+// Plain text without a style byte per character, and positions that hold past 2 GiB.
+constexpr long kDocumentOptions = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE |
+                                  QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
+
+bool isAscii(std::string_view bytes) {
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return (static_cast<unsigned char>(c) & 0x80U) != 0; });
 }
 
-void ByteView::clear() {
+}  // namespace
+
+ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
+    clear();
+}
+
+ByteView::~ByteView() = default;
+
+void ByteView::clear(bool loadAsAppended, std::size_t expectedBytes) {
+    loader_.reset();
     pending_ = ByteBuffer();
-    setBytes({});
+    classified_ = 0;
+    appended_ = Appended::Ascii;
+    loadAsAppended_ = loadAsAppended;
+    expectedBytes_ = expectedBytes;
+    onThreadOf(&widget_, [this] {
+        const long document =
+            widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
+        attach(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
+    });
 }
 
 void ByteView::appendLine(std::string_view line) {
     pending_.append(line);
     pending_.append("\r\n");
+    if (loadAsAppended_ && pending_.size() >= kPieceBytes) {
+        handOver(false);
+    }
+}
+
+void ByteView::classifyPending() {
+    const std::string_view fresh = pending_.view().substr(classified_);
+    classified_ = pending_.size();
+    // Appends are whole lines, and no UTF-8 sequence spans a line break, so the pieces can be
+    // judged one by one.
+    if (appended_ != Appended::Windows1252 && !isValidUtf8(fresh)) {
+        appended_ = Appended::Windows1252;
+    } else if (appended_ == Appended::Ascii && !isAscii(fresh)) {
+        appended_ = Appended::Utf8;
+    }
+}
+
+void ByteView::handOver(bool last) {
+    classifyPending();
+    // UTF-8 beyond ASCII would read otherwise if a later line turned out not to be UTF-8: it
+    // waits until the whole text is known.
+    if (appended_ == Appended::Utf8 && !last) {
+        return;
+    }
+    if (!loader_) {
+        startLoader(expectedBytes_ != 0 ? expectedBytes_ : pending_.size());
+    }
+    load(pending_.view(), appended_ == Appended::Windows1252);
+    if (last) {
+        pending_ = ByteBuffer();
+    } else {
+        pending_.clear();
+    }
+    classified_ = 0;
+}
+
+void ByteView::startLoader(std::size_t expectedBytes) {
+    // A loader is a document of its own, not yet any widget's: Scintilla makes it for filling
+    // away from the window's thread, so it is asked for here rather than on that thread, where
+    // setting its room aside would stall the window.
+    const long loader =
+        widget_.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                              static_cast<unsigned long>(expectedBytes), kDocumentOptions);
+    loader_ = std::make_unique<DocumentLoader>(reinterpret_cast<ScintillaLoader*>(loader));
+}
+
+void ByteView::load(std::string_view bytes, bool convert) {
+    for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+        const std::string_view piece = bytes.substr(at, kPieceBytes);
+        loader_->add(convert ? windows1252ToUtf8(piece) : std::string(piece));
+    }
+}
+
+void ByteView::finishLoader(ByteEncoding encoding) {
+    void* document = loader_->finish();
+    loader_.reset();
+    onThreadOf(&widget_, [this, document, encoding] { attach(document, encoding); });
 }
 
 void ByteView::flush() {
-    if (pending_.size() == 0) {
+    if (!loader_ && pending_.size() == 0) {
         return;
     }
-    // The commands empty the view before they append, so this is nearly always one set.
-    ByteBuffer appended = std::move(pending_);
+    if (!loader_ && !widgetEmpty()) {
+        // Lines appended to a text the view already had: rare, and never big.
+        std::string whole;
+        useWidgetBytes([&whole](std::string_view bytes) { whole = bytes; });
+        whole.append(pending_.view());
+        setBytes(whole);
+        return;
+    }
+    handOver(true);
+    const ByteEncoding encoding =
+        appended_ == Appended::Windows1252 ? ByteEncoding::Windows1252 : ByteEncoding::Utf8;
+    appended_ = Appended::Ascii;
+    loadAsAppended_ = false;
+    finishLoader(encoding);
+}
+
+void ByteView::replace(std::string text, ByteEncoding encoding) {
+    loader_.reset();
     pending_ = ByteBuffer();
-    if (widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0) {
-        setBytes(appended.view());
-        return;
-    }
-    std::string whole;
-    withBytes([&whole](std::string_view bytes) { whole = bytes; });
-    whole.append(appended.view());
-    setBytes(whole);
+    classified_ = 0;
+    appended_ = Appended::Ascii;
+    loadAsAppended_ = false;
+    startLoader(text.size());
+    load(text, encoding == ByteEncoding::Windows1252);
+    // The pieces are copied into the loader's queue; the text is not needed while it finishes.
+    text = std::string();
+    finishLoader(encoding);
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    const ByteEncoding encoding = detectEncoding(bytes);
+    std::string converted;
+    if (encoding == ByteEncoding::Windows1252) {
+        converted = windows1252ToUtf8(bytes);
+        bytes = converted;
+    }
     // The new text replaces the lines still waiting too; they are freed only on return, in
     // case bytes lies in them.
     const ByteBuffer replaced = std::move(pending_);
     pending_ = ByteBuffer();
-    encoding_ = detectEncoding(bytes);
-    std::string converted;
-    if (encoding_ == ByteEncoding::Windows1252) {
-        converted = windows1252ToUtf8(bytes);
-        bytes = converted;
-    }
-    // A new text is not an edit: it leaves no undo step, and no copy of itself in the history.
-    widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    widget_.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    if (!bytes.empty()) {
-        widget_.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                              static_cast<unsigned long>(bytes.size()), bytes.data());
-    }
+    loader_.reset();
+    classified_ = 0;
+    appended_ = Appended::Ascii;
+    onThreadOf(&widget_, [this, bytes, encoding] {
+        const long document =
+            widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
+        attach(reinterpret_cast<void*>(document), encoding);
+        if (!bytes.empty()) {
+            // A new text is not an edit: it leaves no undo step.
+            widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+            widget_.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                                  static_cast<unsigned long>(bytes.size()), bytes.data());
+            widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+        }
+    });
+}
+
+void ByteView::attach(void* document, ByteEncoding encoding) {
+    const auto pointer = reinterpret_cast<long>(document);
+    widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, pointer);
+    // The widget holds the document now; the reference it came with is dropped.
+    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, pointer);
+    // The code page and the line ends belong to the document.
+    widget_.setUtf8(true);
+    widget_.setEolMode(QsciScintilla::EolWindows);
+    widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
     widget_.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
-    widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    encoding_ = encoding;
+}
+
+bool ByteView::widgetEmpty() const {
+    bool empty = true;
+    onThreadOf(&widget_, [this, &empty] {
+        empty = widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0;
+    });
+    return empty;
 }
 
 std::string_view ByteView::widgetUtf8() const {
-    const auto length =
-        static_cast<std::size_t>(widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH));
-    if (length == 0) {
-        return {};
-    }
-    const auto* text = reinterpret_cast<const char*>(
-        widget_.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    return {text, length};
+    std::string_view text;
+    // Asking for the pointer closes the buffer's gap: the widget's thread does that, and paints
+    // meanwhile only read it.
+    onThreadOf(&widget_, [this, &text] {
+        const auto length =
+            static_cast<std::size_t>(widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH));
+        if (length != 0) {
+            text = {reinterpret_cast<const char*>(
+                        widget_.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
+                    length};
+        }
+    });
+    return text;
 }
 
 void ByteView::withBytes(const std::function<void(std::string_view)>& use) {
-    if (pending_.size() != 0 && widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0) {
+    if (!loader_ && pending_.size() != 0 && widgetEmpty()) {
         // The waiting lines are the whole text, as bytes already: no need to set them first.
         use(pending_.view());
         return;
     }
     flush();
+    useWidgetBytes(use);
+}
+
+void ByteView::useWidgetBytes(const std::function<void(std::string_view)>& use) const {
     const std::string_view utf8 = widgetUtf8();
     if (encoding_ == ByteEncoding::Utf8) {
         use(utf8);

@@ -4,20 +4,36 @@
 #include "status_line.h"
 
 #include <QLabel>
+#include <QMetaObject>
+#include <QThread>
 
 namespace quorvel {
 
 void StatusLine::set(std::string_view text) {
+    std::unique_lock lock(mutex_);
     latest_.assign(text);
     shown_ = false;
-    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintEveryMs_) {
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintEveryMs_) {
+        return;
+    }
+    sinceRepaint_.restart();
+    if (QThread::currentThread() == label_.thread()) {
         show();
+        lock.unlock();
         label_.repaint();
-        sinceRepaint_.restart();
+    } else {
+        // The window's thread services the window meanwhile and paints it in its turn.
+        QMetaObject::invokeMethod(
+            &label_, [this] { showLatest(); }, Qt::QueuedConnection);
     }
 }
 
 void StatusLine::finish() {
+    showLatest();
+}
+
+void StatusLine::showLatest() {
+    std::lock_guard lock(mutex_);
     if (!shown_) {
         show();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,9 @@ class QLabel;
 
 namespace quorvel {
 
-// The status line's one text. A long command runs without servicing the window, so while it
-// runs the label is repainted on the spot, but at most every 100 ms; finish() shows the last
-// text once the command is over.
+// The status line's one text, set from the window's thread or from a command's. The label is
+// brought up to date at most every 100 ms (on the window's thread, repainted on the spot, since
+// it may be busy); finish() shows the last text once the command is over.
 class StatusLine {
   public:
     explicit StatusLine(QLabel& label, int repaintEveryMs = 100)
@@ -25,9 +26,11 @@ class StatusLine {
 
   private:
     void show();
+    void showLatest();
 
     QLabel& label_;
     int repaintEveryMs_;
+    std::mutex mutex_;  // latest_, shown_ and sinceRepaint_ are set from either thread
     std::string latest_;
     bool shown_ = true;
     QElapsedTimer sinceRepaint_;

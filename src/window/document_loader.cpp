@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "document_loader.h"
+
+#include <new>
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kMostWaiting = 4;
+
+}  // namespace
+
+DocumentLoader::DocumentLoader(ScintillaLoader* loader) : loader_(loader) {
+    if (loader_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+DocumentLoader::~DocumentLoader() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        waiting_.clear();
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    if (loader_ != nullptr) {
+        loader_->Release();
+    }
+}
+
+void DocumentLoader::add(std::string piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    waiting_.push_back(std::move(piece));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void* DocumentLoader::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    void* document = loader_->ConvertToDocument();
+    loader_ = nullptr;
+    return document;
+}
+
+void DocumentLoader::run() {
+    for (;;) {
+        std::string piece;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+            if (waiting_.empty()) {
+                return;
+            }
+            piece = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        changed_.notify_all();
+        if (loader_->AddData(piece.data(), static_cast<std::ptrdiff_t>(piece.size())) != 0) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::make_exception_ptr(std::bad_alloc());
+            waiting_.clear();
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quorvel {
+
+// Scintilla's loader: a document built from bytes away from the window's thread, then handed to
+// a view whole. QScintilla does not ship the header that declares it, so its three methods are
+// declared here, in the order of the library's table.
+class ScintillaLoader {
+  public:
+    virtual int Release() = 0;
+    // 0 when the bytes were taken; otherwise a Scintilla status (2: out of memory).
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    // The document, with one reference the caller owns; the loader is gone afterwards.
+    virtual void* ConvertToDocument() = 0;
+
+  protected:
+    ~ScintillaLoader() = default;
+};
+
+// Feeds a Scintilla loader on a thread of its own, so that whoever produces the text goes on
+// while the document takes it. At most a few pieces wait at a time, so memory stays bounded.
+class DocumentLoader {
+  public:
+    explicit DocumentLoader(ScintillaLoader* loader);
+    ~DocumentLoader();
+    DocumentLoader(const DocumentLoader&) = delete;
+    DocumentLoader& operator=(const DocumentLoader&) = delete;
+
+    // Waits while the queue is full. Throws what adding an earlier piece ran into.
+    void add(std::string piece);
+    // Waits until every piece is in, then gives the document (one reference, the caller's).
+    void* finish();
+
+  private:
+    void run();
+
+    ScintillaLoader* loader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,125 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "byte_view.h"
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "background_work.h"
+#include "text_codec.h"
+
+namespace quorvel {
+namespace {
+
+// Enough ASCII lines to fill several of the pieces that go to the document as they come.
+std::vector<std::string> asciiLines(std::size_t bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t size = 0; size < bytes; size += lines.back().size() + 2) {
+        lines.push_back("<a href=\"http://example.org/" + std::to_string(lines.size()) +
+                        "\">link</a><br>");
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
+
+std::string viewBytes(ByteView& view) {
+    std::string bytes;
+    view.withBytes([&bytes](std::string_view text) { bytes = text; });
+    return bytes;
+}
+
+const std::string kUtf8 = "<a>Caf\xc3\xa9</a><br>";  // valid UTF-8 beyond ASCII
+const std::string kLegacy = "<a>Caf\xe9</a><br>";    // é in Windows-1252, not UTF-8
+
+// Lines appended from a command's thread, as they come, must read in the view exactly as the
+// whole text decodes, whichever line decides the encoding and wherever it stands.
+TEST(ByteView, linesLoadedAsTheyComeReadAsTheWholeTextDecodes) {
+    const std::vector<std::string> bulk = asciiLines(5u << 20);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool legacy;
+    };
+    std::vector<Case> cases = {
+        {"ASCII only", bulk, false},
+        {"UTF-8 after ASCII", bulk, false},
+        {"Windows-1252 after ASCII", bulk, true},
+        {"Windows-1252 after UTF-8 after ASCII", bulk, true},
+        {"UTF-8 first, then ASCII", {kUtf8}, false},
+        {"Windows-1252 first, then ASCII", {kLegacy}, true},
+        {"UTF-8-looking bytes after Windows-1252", bulk, true},
+    };
+    cases[1].lines.push_back(kUtf8);
+    cases[2].lines.push_back(kLegacy);
+    cases[3].lines.push_back(kUtf8);
+    cases[3].lines.insert(cases[3].lines.end(), bulk.begin(), bulk.end());
+    cases[3].lines.push_back(kLegacy);
+    cases[4].lines.insert(cases[4].lines.end(), bulk.begin(), bulk.end());
+    cases[5].lines.insert(cases[5].lines.end(), bulk.begin(), bulk.end());
+    cases[6].lines.push_back(kLegacy);
+    cases[6].lines.insert(cases[6].lines.end(), bulk.begin(), bulk.end());
+    cases[6].lines.push_back(kUtf8);
+
+    QsciScintilla widget;
+    ByteView view(widget);
+    for (const Case& c : cases) {
+        const std::string bytes = joined(c.lines);
+        runServicingWindow([&] {
+            view.clear(true, bytes.size());
+            for (const std::string& line : c.lines) {
+                view.appendLine(line);
+            }
+            view.flush();
+        });
+        const std::string shown = c.legacy ? windows1252ToUtf8(bytes) : bytes;
+        EXPECT_EQ(widget.text().toUtf8().toStdString() == shown, true) << c.name;
+        EXPECT_EQ(viewBytes(view) == bytes, true) << c.name;
+        EXPECT_EQ(widget.SendScintilla(QsciScintillaBase::SCI_CANUNDO), 0) << c.name;
+    }
+}
+
+TEST(ByteView, replacedTextIsShownInTheEncodingGivenAndGivenBackAsBytes) {
+    QsciScintilla widget;
+    ByteView view(widget);
+    const std::string bulk = joined(asciiLines(5u << 20));
+    for (const auto& [bytes, encoding] :
+         {std::pair{bulk + kUtf8 + "\r\n", ByteEncoding::Utf8},
+          std::pair{kLegacy + "\r\n" + bulk, ByteEncoding::Windows1252}}) {
+        runServicingWindow([&] {
+            view.clear();
+            view.appendLine("replaced");
+            view.replace(bytes, encoding);
+        });
+        const std::string shown =
+            encoding == ByteEncoding::Windows1252 ? windows1252ToUtf8(bytes) : bytes;
+        EXPECT_TRUE(widget.text().toUtf8().toStdString() == shown);
+        EXPECT_TRUE(viewBytes(view) == bytes);
+    }
+}
+
+TEST(ByteView, linesAppendedToTextTheViewHadFollowIt) {
+    QsciScintilla widget;
+    ByteView view(widget);
+    view.setBytes("typed\r\n");
+    view.appendLine(kLegacy);
+    view.flush();
+    EXPECT_EQ(viewBytes(view), "typed\r\n" + kLegacy + "\r\n");
+    EXPECT_EQ(widget.text().toUtf8().toStdString(),
+              "typed\r\n" + windows1252ToUtf8(kLegacy) + "\r\n");
+}
+
+}  // namespace
+}  // namespace quorvel
