@@ -4,8 +4,9 @@
 // End to end: the real main window, offscreen, through "Open HTML", "Convert to CSV" and
 // "Save as CSV" on a generated anchor-dense page, each command timed beside its baseline: the
 // core's own work for that command (with a headless view) plus one bulk set of the same text
-// into a fresh view widget. Reports the peak memory of the window's run against the page size.
-//   quorvel_window_bench [megabytes]   (default 100)
+// into a fresh view widget. Reports each command's peak memory and the longest time the window's
+// event loop did not run during it, and the peak memory of the window's run against the page.
+//   quorvel_window_bench [megabytes] [sort]   (default 100; "sort" checks the sort option)
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,11 +14,15 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "QuorvelUnit1.h"
 #include "anchor_scan.h"
@@ -58,6 +63,85 @@ double bulkSetSeconds(std::string_view bytes) {
     });
 }
 
+// The process's peak resident memory since the last reset, in bytes (Linux keeps it per process
+// and resets it on request).
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakSinceReset() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The gaps between turns of the window's event loop, found by a timer that asks for every turn.
+class LoopGaps {
+  public:
+    LoopGaps() {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        gaps_.clear();
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    // The longest gaps, longest first.
+    std::vector<double> stop() {
+        tick();
+        timer_.stop();
+        std::sort(gaps_.rbegin(), gaps_.rend());
+        return gaps_;
+    }
+
+  private:
+    void tick() {
+        const auto now = std::chrono::steady_clock::now();
+        gaps_.push_back(std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    std::vector<double> gaps_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+struct CommandFigures {
+    double seconds = 0;
+    double peakBytes = 0;
+    std::vector<double> gaps;
+};
+
+CommandFigures measureCommand(LoopGaps& loop, QAction* action) {
+    CommandFigures figures;
+    resetPeak();
+    loop.start();
+    figures.seconds = secondsOf([&] {
+        action->trigger();
+        QApplication::processEvents();
+    });
+    figures.gaps = loop.stop();
+    figures.peakBytes = peakSinceReset();
+    return figures;
+}
+
+void reportLoop(const char* command, const CommandFigures& figures, double listBytes,
+                bool hasPause) {
+    // Convert's 300 ms pause leaves the window unserviced on purpose: its gap is set aside.
+    const std::size_t skip = hasPause ? 1 : 0;
+    const double longest = figures.gaps.size() > skip ? figures.gaps[skip] : 0;
+    // Peaks count the view's text from the command before, freed during this one.
+    std::printf("%-16s peak %7.0f MB = %.2f x the list   longest stall %4.0f ms%s\n", command,
+                figures.peakBytes / 1e6, figures.peakBytes / listBytes, longest * 1000,
+                hasPause ? " (besides the pause)" : "");
+}
+
 void report(const char* command, double seconds, double baseline) {
     std::printf("%-16s %7.2f s   baseline %7.2f s   ratio %.2f\n", command, seconds, baseline,
                 seconds / baseline);
@@ -70,6 +154,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
+    const bool sort = argc > 2 && std::string_view(argv[2]) == "sort";
     testing::TempDir folder;
     testing::CurrentDirectory inFolder(folder.path());
     const std::string page = folder.file("page.html");
@@ -88,27 +173,25 @@ int main(int argc, char** argv) {
     testing::ScriptedFileChooser chooser;
     testing::RecordingErrorBox errorBox;
     CommandDispatcher dispatcher(QStringLiteral("Html_quorvel"), errorBox);
-    double openSeconds = 0, convertSeconds = 0, saveSeconds = 0;
+    CommandFigures open, convert, save;
+    double listBytes = 0, linksBytes = 0;
     {
         TForm1 form(kFullEdition, dispatcher, chooser);
         form.show();
         QApplication::processEvents();
+        if (sort) {
+            form.Sort1->trigger();
+        }
         chooser.answers = {QString::fromStdString(page),
                            QString::fromStdString(folder.file("links.csv"))};
-        openSeconds = secondsOf([&] {
-            form.OpenHTML1->trigger();
-            QApplication::processEvents();
-        });
+        LoopGaps loop;
+        open = measureCommand(loop, form.OpenHTML1);
+        listBytes = double(std::filesystem::file_size(kWorkingFileName));
         std::printf("records: %s\n", form.statusText().toUtf8().constData());
-        convertSeconds = secondsOf([&] {
-            form.ConverttoCSV1->trigger();
-            QApplication::processEvents();
-        });
+        convert = measureCommand(loop, form.ConverttoCSV1);
         std::printf("links: %s\n", form.statusText().toUtf8().constData());
-        saveSeconds = secondsOf([&] {
-            form.SaveasCSV1->trigger();
-            QApplication::processEvents();
-        });
+        save = measureCommand(loop, form.SaveasCSV1);
+        linksBytes = double(std::filesystem::file_size(folder.file("links.csv")));
     }
     const double windowPeak = peakBytes();
     if (!errorBox.shown.empty()) {
@@ -118,6 +201,7 @@ int main(int argc, char** argv) {
 
     // Baselines: the same work without the window.
     testing::HeadlessView view;
+    view.sortOn = sort;
     const double scanCore = secondsOf([&] { scanAnchors(view, page, kFullExtractEdition); });
     const double scanSet = bulkSetSeconds(view.text());
     const double convertCore = secondsOf([&] { convertToCsv(view, kFullExtractEdition); });
@@ -125,10 +209,14 @@ int main(int argc, char** argv) {
     const double saveCore =
         secondsOf([&] { writeFileReplacing(folder.file("baseline.csv"), view.text()); });
 
-    std::printf("page: %.1f MB\n", pageBytes / 1e6);
-    report("Open HTML", openSeconds, scanCore + scanSet);
-    report("Convert to CSV", convertSeconds, convertCore + convertSet);
-    report("Save as CSV", saveSeconds, saveCore + convertSet);
+    std::printf("page: %.1f MB, list %.1f MB, links %.1f MB%s\n", pageBytes / 1e6, listBytes / 1e6,
+                linksBytes / 1e6, sort ? ", sorted" : "");
+    report("Open HTML", open.seconds, scanCore + scanSet);
+    report("Convert to CSV", convert.seconds, convertCore + convertSet);
+    report("Save as CSV", save.seconds, saveCore + convertSet);
+    reportLoop("Open HTML", open, listBytes, false);
+    reportLoop("Convert to CSV", convert, listBytes, true);
+    reportLoop("Save as CSV", save, listBytes, false);
     std::printf("peak memory of the window's run: %.0f MB = %.2f x the page\n", windowPeak / 1e6,
                 windowPeak / pageBytes);
     return 0;

@@ -9,12 +9,38 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=2
+test_user=quorvel-test
+
+# Root reads and writes whatever the permissions say, so permission tests prove nothing as
+# root: there the suites run as an unprivileged user of their own.
+run_tests() {
+    local dir=$1
+    if [ "$(id -u)" -ne 0 ]; then
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+        return
+    fi
+    id -u "$test_user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
+    chmod -R a+rwX "$dir"
+    if ! runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt"; then
+        echo "The checkout cannot be read by $test_user: the tests run as root." >&2
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+        return
+    fi
+    local home
+    home=$(mktemp -d)
+    chmod 0777 "$home"
+    runuser -u "$test_user" -- env HOME="$home" \
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    rm -rf "$home"
+}
+
 build_and_test() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -DQUORVEL_BUILD_TESTS=ON "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    run_tests "$dir"
 }
 
 build_and_test build
