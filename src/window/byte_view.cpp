@@ -40,11 +40,9 @@ void ByteView::clear(bool loadAsAppended, std::size_t expectedBytes) {
     appended_ = Appended::Ascii;
     loadAsAppended_ = loadAsAppended;
     expectedBytes_ = expectedBytes;
-    onThreadOf(&widget_, [this] {
-        const long document =
-            widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
-        attach(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
-    });
+    const long document =
+        widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
+    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
 }
 
 void ByteView::appendLine(std::string_view line) {
@@ -106,7 +104,15 @@ void ByteView::load(std::string_view bytes, bool convert) {
 void ByteView::finishLoader(ByteEncoding encoding) {
     void* document = loader_->finish();
     loader_.reset();
-    onThreadOf(&widget_, [this, document, encoding] { attach(document, encoding); });
+    show(document, encoding);
+}
+
+void ByteView::show(void* document, ByteEncoding encoding) {
+    void* previous = nullptr;
+    onThreadOf(&widget_, [&] { previous = attach(document, encoding); });
+    // Freeing a big text takes a while: the thread that asked for the new one does it.
+    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL,
+                          reinterpret_cast<long>(previous));
 }
 
 void ByteView::flush() {
@@ -130,47 +136,35 @@ void ByteView::flush() {
 }
 
 void ByteView::replace(std::string text, ByteEncoding encoding) {
-    loader_.reset();
     pending_ = ByteBuffer();
-    classified_ = 0;
-    appended_ = Appended::Ascii;
-    loadAsAppended_ = false;
-    startLoader(text.size());
-    load(text, encoding == ByteEncoding::Windows1252);
+    startLoading(text, encoding);
     // The pieces are copied into the loader's queue; the text is not needed while it finishes.
     text = std::string();
     finishLoader(encoding);
 }
 
 void ByteView::setBytes(std::string_view bytes) {
-    const ByteEncoding encoding = detectEncoding(bytes);
-    std::string converted;
-    if (encoding == ByteEncoding::Windows1252) {
-        converted = windows1252ToUtf8(bytes);
-        bytes = converted;
-    }
-    // The new text replaces the lines still waiting too; they are freed only on return, in
-    // case bytes lies in them.
+    // The lines still waiting are replaced too, but freed only on return, in case bytes lies in
+    // them.
     const ByteBuffer replaced = std::move(pending_);
     pending_ = ByteBuffer();
+    const ByteEncoding encoding = detectEncoding(bytes);
+    startLoading(bytes, encoding);
+    finishLoader(encoding);
+}
+
+void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding) {
     loader_.reset();
     classified_ = 0;
     appended_ = Appended::Ascii;
-    onThreadOf(&widget_, [this, bytes, encoding] {
-        const long document =
-            widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
-        attach(reinterpret_cast<void*>(document), encoding);
-        if (!bytes.empty()) {
-            // A new text is not an edit: it leaves no undo step.
-            widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-            widget_.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                                  static_cast<unsigned long>(bytes.size()), bytes.data());
-            widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
-        }
-    });
+    loadAsAppended_ = false;
+    startLoader(bytes.size());
+    load(bytes, encoding == ByteEncoding::Windows1252);
 }
 
-void ByteView::attach(void* document, ByteEncoding encoding) {
+void* ByteView::attach(void* document, ByteEncoding encoding) {
+    const long previous = widget_.SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER);
+    widget_.SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, previous);
     const auto pointer = reinterpret_cast<long>(document);
     widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, pointer);
     // The widget holds the document now; the reference it came with is dropped.
@@ -183,6 +177,7 @@ void ByteView::attach(void* document, ByteEncoding encoding) {
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     encoding_ = encoding;
+    return reinterpret_cast<void*>(previous);
 }
 
 bool ByteView::widgetEmpty() const {

@@ -53,8 +53,12 @@ class ByteView {
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
     void load(std::string_view bytes, bool convert);
+    void startLoading(std::string_view bytes, ByteEncoding encoding);
     void finishLoader(ByteEncoding encoding);
-    void attach(void* document, ByteEncoding encoding);  // the widget's thread
+    // Puts the document in the widget, whose thread is asked to do it, and frees the one it had.
+    void show(void* document, ByteEncoding encoding);
+    // The widget's thread. Returns the document the widget had, with a reference to drop.
+    void* attach(void* document, ByteEncoding encoding);
     bool widgetEmpty() const;
     std::string_view widgetUtf8() const;
     void useWidgetBytes(const std::function<void(std::string_view)>& use) const;
