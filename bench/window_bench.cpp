@@ -81,11 +81,13 @@ double peakSinceReset() {
     return 0;
 }
 
-// The gaps between turns of the window's event loop, found by a timer that asks for every turn.
+// The gaps between turns of the window's event loop, found by a timer that asks for a turn every
+// 5 ms (a timer asking for every turn would keep a core busy, taking it from the command).
 class LoopGaps {
   public:
     LoopGaps() {
-        timer_.setInterval(0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     }
     void start() {
