@@ -91,7 +91,7 @@ void ByteView::startLoader(std::size_t expectedBytes) {
     const long loader =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
                               static_cast<unsigned long>(expectedBytes), kDocumentOptions);
-    loader_ = std::make_unique<DocumentLoader>(reinterpret_cast<ScintillaLoader*>(loader));
+    loader_ = std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(loader));
 }
 
 void ByteView::load(std::string_view bytes, bool convert) {

@@ -12,7 +12,7 @@ constexpr std::size_t kMostWaiting = 4;
 
 }  // namespace
 
-DocumentLoader::DocumentLoader(ScintillaLoader* loader) : loader_(loader) {
+DocumentLoader::DocumentLoader(ILoader* loader) : loader_(loader) {
     if (loader_ == nullptr) {
         throw std::bad_alloc();
     }

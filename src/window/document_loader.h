@@ -11,28 +11,25 @@
 #include <string>
 #include <thread>
 
-namespace quorvel {
-
 // Scintilla's loader: a document built from bytes away from the window's thread, then handed to
-// a view whole. QScintilla does not ship the header that declares it, so its three methods are
-// declared here, in the order of the library's table.
-class ScintillaLoader {
+// a view whole. QScintilla does not ship the header that declares it, so it is declared here as
+// the library declares it: same name, same three methods in the same order.
+class ILoader {
   public:
     virtual int Release() = 0;
     // 0 when the bytes were taken; otherwise a Scintilla status (2: out of memory).
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     // The document, with one reference the caller owns; the loader is gone afterwards.
     virtual void* ConvertToDocument() = 0;
-
-  protected:
-    ~ScintillaLoader() = default;
 };
+
+namespace quorvel {
 
 // Feeds a Scintilla loader on a thread of its own, so that whoever produces the text goes on
 // while the document takes it. At most a few pieces wait at a time, so memory stays bounded.
 class DocumentLoader {
   public:
-    explicit DocumentLoader(ScintillaLoader* loader);
+    explicit DocumentLoader(ILoader* loader);
     ~DocumentLoader();
     DocumentLoader(const DocumentLoader&) = delete;
     DocumentLoader& operator=(const DocumentLoader&) = delete;
@@ -45,7 +42,7 @@ class DocumentLoader {
   private:
     void run();
 
-    ScintillaLoader* loader_;
+    ILoader* loader_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> waiting_;
