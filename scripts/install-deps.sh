@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the tests and the benchmarks need, skipping those
-# already present. Run as root on Debian 12 or later.
+# Installs the Debian packages the build, the tests and the benchmarks need (with --packaging,
+# also those that build and check the Debian package), skipping those already present, with one
+# apt-get update at most. Run as root on Debian 12 or later.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
     # A monospace font and one with CJK glyphs, so that any page's link text shows.
     fonts-dejavu-core fonts-wqy-microhei
 )
+if [ "${1:-}" = --packaging ]; then
+    packages+=(debhelper dpkg-dev lintian desktop-file-utils appstream strace)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# The packaging checks at the end need their tools too: one update installs everything.
+bash scripts/install-deps.sh --packaging
 
 jobs=2
 test_user=quorvel-test
@@ -49,3 +50,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build_and_test build-sanitize -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "All tests passed in both builds."
+bash scripts/check-package.sh

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks that both programs and the help book are
-# where the full edition looks for them.
+# where the full edition looks for them, and that the desktop files are where desktops look.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -15,7 +15,31 @@ foreach(expected bin/HTML_Quorvel bin/QuorvelProject1 share/quorvel/help/100.htm
         message(FATAL_ERROR "not installed: ${expected}")
     endif()
 endforeach()
+# The desktop files, named by each program's application id, the man pages and the notice.
+foreach(program HTML_Quorvel QuorvelProject1)
+    set(id io.github.quorvel.${program})
+    set(expected share/applications/${id}.desktop share/metainfo/${id}.metainfo.xml
+        share/icons/hicolor/scalable/apps/${id}.svg share/man/man1/${program}.1.gz)
+    foreach(size 16 24 32 48 64 128 256)
+        list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${id}.png)
+    endforeach()
+    foreach(file ${expected})
+        if(NOT EXISTS ${PREFIX}/${file})
+            message(FATAL_ERROR "not installed: ${file}")
+        endif()
+    endforeach()
+    file(READ ${PREFIX}/share/man/man1/${program}.1.gz magic LIMIT 2 HEX)
+    if(NOT magic STREQUAL "1f8b")
+        message(FATAL_ERROR "the man page of ${program} is not gzip-compressed")
+    endif()
+endforeach()
+if(NOT EXISTS ${PREFIX}/share/doc/quorvel/copyright)
+    message(FATAL_ERROR "not installed: share/doc/quorvel/copyright")
+endif()
 file(READ ${PREFIX}/share/quorvel/help/9999.html about)
 if(NOT about MATCHES "Version ${VERSION}")
     message(FATAL_ERROR "the About topic does not give version ${VERSION}")
+endif()
+if(NOT about MATCHES "GPL-3.0-or-later" OR about MATCHES "All rights reserved")
+    message(FATAL_ERROR "the About topic does not give the licence")
 endif()

@@ -9,10 +9,12 @@
 #include "command_dispatcher.h"
 #include "error_box.h"
 #include "help_window.h"
+#include "program_icon.h"
 
 namespace quorvel {
 
 int runProgram(QApplication& application, const Edition& edition) {
+    applyProgramIdentity(QApplication::applicationName());
     QtErrorBox errorBox;
     QtFileChooser fileChooser;
     CommandDispatcher dispatcher(applicationTitle(QApplication::applicationFilePath()), errorBox);
