@@ -3,23 +3,63 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds optimised and measures on generated 100 MB pages: the scan and the conversion
 # (throughput with Google Benchmark, wall-clock time; peak memory of each command in a fresh
-# process), then the real main window offscreen through open, convert and save, each command
-# beside its baseline. QUORVEL_BENCH_MB changes the page size.
+# process), the sort step beside GNU sort -f on the same working file in German order, then the
+# real main window offscreen through open, convert and save, each command beside its baseline.
+#   bash scripts/bench.sh          everything
+#   bash scripts/bench.sh sort     the sort step beside sort -f only
+# QUORVEL_BENCH_MB changes the page size; QUORVEL_BENCH_BUILD_DIR the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+only=${1:-all}
+build=${QUORVEL_BENCH_BUILD_DIR:-build-bench}
+megabytes=${QUORVEL_BENCH_MB:-100}
+
+# Both sorts run in de_DE.UTF-8; sort -f would quietly fall back to byte order without it.
+ensure_german_locale() {
+    if locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+        return
+    fi
+    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
+        echo "Installing: locales"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update
+        apt-get install -y --no-install-recommends locales
+    fi
+    if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+        if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+            sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+        else
+            echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+        fi
+    fi
+    locale-gen
+}
+
+# The sort step (the 100 MB anchor-dense page is the 1.5-million-record page) beside
+# sort -f, three times, then the peak memory of "Open HTML" with the sort.
+bench_sort() {
+    LC_ALL=de_DE.UTF-8 "./$build/bench/quorvel_sort_bench" "$megabytes" 3
+    LC_ALL=de_DE.UTF-8 "./$build/bench/quorvel_peak_memory" dense sort "$megabytes"
+}
+
 bash scripts/install-deps.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j 2 --target quorvel_extract_bench quorvel_peak_memory \
-    quorvel_window_bench
+ensure_german_locale
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev/null
+if [ "$only" = sort ]; then
+    cmake --build "$build" -j 2 --target quorvel_sort_bench quorvel_peak_memory
+    bench_sort
+    exit 0
+fi
+cmake --build "$build" -j 2 --target quorvel_extract_bench quorvel_peak_memory \
+    quorvel_sort_bench quorvel_window_bench
 
 # Five runs each, reported as mean, median and spread: writing the 100 MB working file varies.
-./build-bench/bench/quorvel_extract_bench --benchmark_repetitions=5 \
+"./$build/bench/quorvel_extract_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true
-megabytes=${QUORVEL_BENCH_MB:-100}
 for kind in dense oneline noanchors; do
-    ./build-bench/bench/quorvel_peak_memory "$kind" scan "$megabytes"
+    "./$build/bench/quorvel_peak_memory" "$kind" scan "$megabytes"
 done
-./build-bench/bench/quorvel_peak_memory dense convert "$megabytes"
-./build-bench/bench/quorvel_peak_memory dense sort "$megabytes"
-QT_QPA_PLATFORM=offscreen ./build-bench/bench/quorvel_window_bench "$megabytes"
+"./$build/bench/quorvel_peak_memory" dense convert "$megabytes"
+bench_sort
+QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_window_bench" "$megabytes"

@@ -7,7 +7,6 @@
 
 #include "byte_search.h"
 #include "line_file.h"
-#include "line_list.h"
 #include "line_sort.h"
 #include "status_text.h"
 #include "text_ops.h"
@@ -77,11 +76,17 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
         });
     }
     if (edition.hasSortStep && view.sortChecked()) {
-        LineList records(view.viewText());
-        sortLines(records, LocaleCollator(collationLocaleFromEnvironment()));
-        view.setViewText(records.joined());
+        sortViewLines(view);
     }
     view.saveViewText(kWorkingFileName);
+}
+
+void sortViewLines(ExtractView& view) {
+    const LocaleCollator collator(collationLocaleFromEnvironment());
+    SortedText sorted;
+    // The sort reads the view's own text and writes a new one: no copy of the list is made.
+    view.useViewText([&](std::string_view text) { sorted = sortedText(text, collator); });
+    view.setViewText(std::move(sorted.text), sorted.encoding);
 }
 
 }  // namespace quorvel

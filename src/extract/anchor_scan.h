@@ -42,4 +42,8 @@ class AnchorScanner {
 // working file.
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition);
 
+// The scan's sort step: the view's lines in the order of the user's locale (line_sort.h), set
+// back with the encoding they were read in, so that the view need not work it out again.
+void sortViewLines(ExtractView& view);
+
 }  // namespace quorvel

@@ -26,12 +26,10 @@ class ExtractView {
     virtual void setViewText(std::string text) = 0;
     // Calls use with the view's whole text, without a copy where the view can avoid one. The
     // text is valid only during the call.
-    virtual void useViewText(const std::function<void(std::string_view)>& use) { use(viewText()); }
+    virtual void useViewText(const std::function<void(std::string_view)>& use) = 0;
     // Replaces the view's whole text with text whose encoding is already known, so that it is
     // not detected again.
-    virtual void setViewText(std::string text, ByteEncoding /*encoding*/) {
-        setViewText(std::move(text));
-    }
+    virtual void setViewText(std::string text, ByteEncoding encoding) = 0;
     // Writes the view's whole text, byte for byte, to the named file.
     virtual void saveViewText(const std::string& fileName) = 0;
     virtual void setStatusText(std::string_view text) = 0;

@@ -24,4 +24,19 @@ std::optional<LineBreak> findBreak(std::string_view text, std::size_t from);
 // The text up to its first NUL byte.
 std::string_view cutAtNul(std::string_view text);
 
+// Calls onLine with each line of text, in order, without its break: a last line without a break
+// is still a line, and a break at the very end adds no empty line. text is taken as it is: cut it
+// at its first NUL first where that applies.
+template <typename OnLine>
+void forEachLine(std::string_view text, OnLine onLine) {
+    std::size_t lineStart = 0;
+    while (const std::optional<LineBreak> found = findBreak(text, lineStart)) {
+        onLine(text.substr(lineStart, found->at - lineStart));
+        lineStart = found->at + found->length;
+    }
+    if (lineStart < text.size()) {
+        onLine(text.substr(lineStart));
+    }
+}
+
 }  // namespace quorvel

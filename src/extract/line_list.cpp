@@ -9,14 +9,9 @@ namespace quorvel {
 
 LineList::LineList(std::string text) : text_(std::move(text)) {
     text_.resize(cutAtNul(text_).size());
-    std::size_t lineStart = 0;
-    while (const std::optional<LineBreak> found = findBreak(text_, lineStart)) {
-        spans_.push_back({lineStart, found->at - lineStart});
-        lineStart = found->at + found->length;
-    }
-    if (lineStart < text_.size()) {
-        spans_.push_back({lineStart, text_.size() - lineStart});
-    }
+    forEachLine(text_, [this](std::string_view line) {
+        spans_.push_back({static_cast<std::size_t>(line.data() - text_.data()), line.size()});
+    });
 }
 
 void LineList::reorder(const std::vector<std::size_t>& order) {

@@ -4,33 +4,203 @@
 #include "line_sort.h"
 
 #include <algorithm>
-#include <numeric>
-#include <string>
+#include <atomic>
+#include <cstring>
+#include <span>
+#include <thread>
 #include <vector>
 
-#include "text_codec.h"
+#include "huge_pages.h"
+#include "line_breaks.h"
+#include "packed_line.h"
+#include "parallel_work.h"
+#include "record_order.h"
+#include "run_merge.h"
 
 namespace quorvel {
+namespace {
 
-void sortLines(LineList& lines, const LocaleCollator& collator) {
+// Below this many lines for each, another thread costs more than it saves.
+constexpr std::size_t kLinesPerThread = 4096;
+// The lines sampled to share out the merge, for each thread.
+constexpr std::size_t kSampleLinesPerThread = 256;
+
+std::size_t threadsFor(std::size_t lineCount, const SortPlan& plan) {
+    if (plan.threads != 0) {
+        return plan.threads;
+    }
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(lineCount / kLinesPerThread, 1, cores);
+}
+
+char* writeLine(char* out, std::string_view line) {
+    std::memcpy(out, line.data(), line.size());
+    out += line.size();
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// The lines of a text, 8 bytes each, which the sort puts in order where they are.
+class LineTable {
+  public:
+    explicit LineTable(std::string_view text) : text_(text) {
+        // Counted first: a table grown line by line would leave the room of its smaller copies
+        // taken, memory the C library keeps rather than give back.
+        std::size_t count = 0;
+        forEachLine(text, [&count](std::string_view) { ++count; });
+        lines_.reserve(count);
+        adviseHugePages(lines_.data(), count * sizeof(PackedLine));
+        forEachLine(text, [this](std::string_view line) { lines_.emplace_back(text_, line); });
+    }
+
+    std::string_view text() const { return text_; }
+    std::vector<PackedLine>& lines() { return lines_; }
+    std::string_view operator[](const PackedLine& line) const { return line.in(text_); }
+
+    // The bytes the lines take once joined, each with its CR LF.
+    std::size_t joinedSize(std::span<const PackedLine> lines) const {
+        std::size_t size = 0;
+        for (const PackedLine& line : lines) {
+            size += line.in(text_).size() + 2;
+        }
+        return size;
+    }
+
+  private:
+    std::string_view text_;
+    std::vector<PackedLine> lines_;
+};
+
+// Consecutive lines of about runBytes each (at least one line), so that the text of a run lies
+// together in memory.
+std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t runBytes) {
+    std::vector<PackedLine>& lines = table.lines();
+    std::vector<std::span<PackedLine>> runs;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = start;
+        std::size_t bytes = 0;
+        while (end < lines.size() && (end == start || bytes < runBytes)) {
+            bytes += table[lines[end]].size() + 2;
+            ++end;
+        }
+        runs.emplace_back(lines.data() + start, end - start);
+        start = end;
+    }
+    return runs;
+}
+
+// Where each thread's share of the merge starts in every run: shareStarts[t][r], with
+// shareStarts[threads][r] the run's end. The shares split the lines by value, at lines sampled
+// from all runs, so that a line and all lines equal to it fall into one share.
+std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
+                                               const std::vector<std::span<PackedLine>>& runs,
+                                               std::size_t threads, RecordOrder& order) {
+    const auto before = [&](const PackedLine& a, const PackedLine& b) {
+        return order.before(table[a], table[b]);
+    };
+    std::vector<std::vector<std::size_t>> shareStarts(threads + 1,
+                                                      std::vector<std::size_t>(runs.size(), 0));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        shareStarts[threads][r] = runs[r].size();
+    }
+    if (threads == 1) {
+        return shareStarts;
+    }
+    const std::size_t perRun = (kSampleLinesPerThread * threads + runs.size() - 1) / runs.size();
+    std::vector<PackedLine> sample;
+    for (const std::span<PackedLine> run : runs) {
+        const std::size_t taken = std::min(perRun, run.size());
+        for (std::size_t i = 0; i < taken; ++i) {
+            sample.push_back(run[(2 * i + 1) * run.size() / (2 * taken)]);
+        }
+    }
+    std::sort(sample.begin(), sample.end(), before);
+    for (std::size_t t = 1; t < threads; ++t) {
+        const PackedLine splitter = sample[t * sample.size() / threads];
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            shareStarts[t][r] = static_cast<std::size_t>(
+                std::lower_bound(runs[r].begin(), runs[r].end(), splitter, before) -
+                runs[r].begin());
+        }
+    }
+    return shareStarts;
+}
+
+}  // namespace
+
+SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan) {
+    SortedText sorted;
+    LineTable table(cutAtNul(text));
+    sorted.encoding = detectEncoding(table.text());
+    std::vector<PackedLine>& lines = table.lines();
+    // Every thread writes its share straight into its place in the result.
+    const std::size_t size = table.joinedSize(lines);
+    sorted.text.reserve(size);
+    adviseHugePages(sorted.text.data(), size);
+    sorted.text.resize(size);
     if (lines.size() < 2) {
-        return;
+        char* out = sorted.text.data();
+        for (const PackedLine& line : lines) {
+            out = writeLine(out, table[line]);
+        }
+        return sorted;
     }
-    const ByteEncoding encoding = detectEncoding(lines.text());
-    // One key per line, so the sort compares bytes instead of collating each pair again.
-    std::vector<std::string> keys(lines.size());
-    std::u16string decoded;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        decoded.clear();
-        decodeAppend(lines[i], encoding, decoded);
-        collator.sortKey(decoded, keys[i]);
-        keys[i].shrink_to_fit();
+
+    const std::size_t threads = threadsFor(lines.size(), plan);
+    std::vector<RecordOrder> orders;
+    orders.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+        orders.emplace_back(collator, sorted.encoding);
     }
-    std::vector<std::size_t> order(lines.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&keys](std::size_t left, std::size_t right) { return keys[left] < keys[right]; });
-    lines.reorder(order);
+
+    // Each run is sorted on its own, by whichever thread takes it next.
+    const std::size_t runBytes =
+        std::max<std::size_t>(1, std::min(plan.runBytes, sorted.text.size() / threads));
+    const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes);
+    std::atomic<std::size_t> nextRun{0};
+    runInParallel(threads, [&](std::size_t thread) {
+        RecordOrder& order = orders[thread];
+        for (std::size_t r = nextRun++; r < runs.size(); r = nextRun++) {
+            // Merging makes fewer comparisons than std::sort's partitions, and they are the cost.
+            std::stable_sort(runs[r].begin(), runs[r].end(),
+                             [&](const PackedLine& a, const PackedLine& b) {
+                                 return order.before(table[a], table[b]);
+                             });
+        }
+    });
+
+    // Then each thread merges its share of every run into its place in the result, which starts
+    // where the shares before it end.
+    const std::vector<std::vector<std::size_t>> shareStarts =
+        shareOut(table, runs, threads, orders[0]);
+    const auto shareOf = [&](std::size_t thread) {
+        std::vector<SortedRun> share;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            share.push_back(runs[r].subspan(shareStarts[thread][r],
+                                            shareStarts[thread + 1][r] - shareStarts[thread][r]));
+        }
+        return share;
+    };
+    std::vector<std::size_t> shareBytes(threads, 0);
+    runInParallel(threads, [&](std::size_t thread) {
+        for (const SortedRun piece : shareOf(thread)) {
+            shareBytes[thread] += table.joinedSize(piece);
+        }
+    });
+    runInParallel(threads, [&](std::size_t thread) {
+        std::size_t start = 0;
+        for (std::size_t t = 0; t < thread; ++t) {
+            start += shareBytes[t];
+        }
+        char* out = sorted.text.data() + start;
+        RunMerger merger(shareOf(thread), table.text(), orders[thread]);
+        while (!merger.done()) {
+            out = writeLine(out, merger.next());
+        }
+    });
+    return sorted;
 }
 
 }  // namespace quorvel

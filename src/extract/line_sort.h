@@ -3,14 +3,36 @@
 
 #pragma once
 
-#include "line_list.h"
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "locale_collator.h"
+#include "text_codec.h"
 
 namespace quorvel {
 
-// Orders the lines by the collator. The whole text is decoded one way (UTF-8 when valid,
-// otherwise Windows-1252), the same way the view shows it. Lines that compare equal keep no
-// particular order.
-void sortLines(LineList& lines, const LocaleCollator& collator);
+// A list's lines put in order, and the encoding they were read in.
+struct SortedText {
+    std::string text;
+    ByteEncoding encoding = ByteEncoding::Utf8;
+};
+
+// How a sort shares out its work.
+struct SortPlan {
+    // 0 for one a core, and just one for a list too short to pay for more.
+    std::size_t threads = 0;
+    // The lines are first sorted in runs of about this many bytes, each small enough to stay in
+    // a core's cache while it is sorted, and the runs are then merged.
+    std::size_t runBytes = 256 * 1024;
+};
+
+// The lines of text (the load rule of line_list.h) in the collator's order, joined by the join
+// rule: every line followed by CR LF. The whole text is read one way, as UTF-8 when all of it is
+// valid UTF-8, otherwise as Windows-1252, as the view shows it; that encoding comes back with the
+// lines, which are the same bytes. Lines that compare equal keep no particular order. A text of
+// fewer than two lines is joined as it is.
+SortedText sortedText(std::string_view text, const LocaleCollator& collator,
+                      const SortPlan& plan = {});
 
 }  // namespace quorvel

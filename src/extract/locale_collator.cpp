@@ -6,10 +6,23 @@
 #include <unicode/ucol.h>
 
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #include "exceptions.h"
 
 namespace quorvel {
+namespace {
+
+// ICU takes lengths as 32-bit counts.
+int32_t icuLength(std::size_t size) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        throw Exception("Cannot sort a line of more than 2 GB");
+    }
+    return static_cast<int32_t>(size);
+}
+
+}  // namespace
 
 LocaleCollator::LocaleCollator(const std::string& localeId) {
     UErrorCode status = U_ZERO_ERROR;
@@ -26,26 +39,36 @@ LocaleCollator::~LocaleCollator() {
     ucol_close(collator_);
 }
 
-void LocaleCollator::sortKey(std::u16string_view text, std::string& key) const {
-    const auto* chars = reinterpret_cast<const UChar*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    key.resize(key.capacity() < 64 ? 64 : key.capacity());
-    int32_t needed =
-        ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(key.data()),
-                        static_cast<int32_t>(key.size()));
-    if (static_cast<std::size_t>(needed) > key.size()) {
-        key.resize(static_cast<std::size_t>(needed));
-        needed = ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(key.data()),
-                                 static_cast<int32_t>(key.size()));
+LocaleCollator::LocaleCollator(const LocaleCollator& other) {
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    collator_ = ucol_clone(other.collator_, &status);
+#else
+    collator_ = ucol_safeClone(other.collator_, nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status)) {
+        throw Exception(std::string("Cannot copy the sort order: ") + u_errorName(status));
     }
-    // The key ends with a NUL that adds nothing to the order.
-    key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
 }
 
+LocaleCollator::LocaleCollator(LocaleCollator&& other) noexcept
+    : collator_(std::exchange(other.collator_, nullptr)) {}
+
 int LocaleCollator::compare(std::u16string_view left, std::u16string_view right) const {
-    return ucol_strcoll(
-        collator_, reinterpret_cast<const UChar*>(left.data()), static_cast<int32_t>(left.size()),
-        reinterpret_cast<const UChar*>(right.data()), static_cast<int32_t>(right.size()));
+    return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left.data()),
+                        icuLength(left.size()), reinterpret_cast<const UChar*>(right.data()),
+                        icuLength(right.size()));
+}
+
+int LocaleCollator::compareUtf8(std::string_view left, std::string_view right) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        ucol_strcollUTF8(collator_, left.data(), icuLength(left.size()), right.data(),
+                         icuLength(right.size()), &status);
+    if (U_FAILURE(status)) {
+        throw Exception(std::string("Cannot compare two lines: ") + u_errorName(status));
+    }
+    return result;
 }
 
 std::string collationLocaleFromEnvironment() {

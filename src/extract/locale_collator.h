@@ -16,12 +16,16 @@ class LocaleCollator {
     // localeId as ICU takes it ("de_DE"); empty for the root order.
     explicit LocaleCollator(const std::string& localeId);
     ~LocaleCollator();
-    LocaleCollator(const LocaleCollator&) = delete;
+    // A copy is a collator of its own: one collator must not be used by two threads at once.
+    LocaleCollator(const LocaleCollator& other);
+    LocaleCollator(LocaleCollator&& other) noexcept;
     LocaleCollator& operator=(const LocaleCollator&) = delete;
+    LocaleCollator& operator=(LocaleCollator&&) = delete;
 
-    // Byte strings that compare like the texts they were made from; key is overwritten.
-    void sortKey(std::u16string_view text, std::string& key) const;
+    // Negative, zero or positive as left sorts before, with or after right.
     int compare(std::u16string_view left, std::u16string_view right) const;
+    // The same for valid UTF-8, without decoding it first.
+    int compareUtf8(std::string_view left, std::string_view right) const;
 
   private:
     UCollator* collator_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvel {
 namespace {
@@ -55,16 +56,44 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     return length;
 }
 
+bool eightAreAscii(const char* at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, at, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
+        // ASCII, most of any page, is passed over eight bytes at a time.
+        while (at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+            at += 8;
+        }
+        if (at == bytes.size()) {
+            break;
+        }
         const std::size_t length = utf8SequenceLength(bytes, at);
         if (length == 0) {
             return false;
         }
         at += length;
+    }
+    return true;
+}
+
+bool isAscii(std::string_view bytes) {
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        if (!eightAreAscii(bytes.data() + at)) {
+            return false;
+        }
+    }
+    for (; at < bytes.size(); ++at) {
+        if (static_cast<std::uint8_t>(bytes[at]) >= 0x80) {
+            return false;
+        }
     }
     return true;
 }
@@ -120,21 +149,38 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string utf8;
     utf8.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
+    appendWindows1252AsUtf8(bytes, utf8);
+    return utf8;
+}
+
+void appendWindows1252AsUtf8(std::string_view bytes, std::string& utf8) {
+    // Room for the longest form, three bytes a character, written in place and cut to size:
+    // the sort converts lines by the million.
+    const std::size_t start = utf8.size();
+    utf8.resize(start + 3 * bytes.size());
+    char* out = utf8.data() + start;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+            std::memcpy(out, bytes.data() + at, 8);
+            out += 8;
+            at += 8;
+            continue;
+        }
+        const auto b = static_cast<std::uint8_t>(bytes[at++]);
         const char16_t code = b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b);
         if (code < 0x80) {
-            utf8.push_back(char(code));
+            *out++ = char(code);
         } else if (code < 0x800) {
-            utf8.push_back(char(0xC0 | (code >> 6)));
-            utf8.push_back(char(0x80 | (code & 0x3F)));
+            *out++ = char(0xC0 | (code >> 6));
+            *out++ = char(0x80 | (code & 0x3F));
         } else {
-            utf8.push_back(char(0xE0 | (code >> 12)));
-            utf8.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            utf8.push_back(char(0x80 | (code & 0x3F)));
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
         }
     }
-    return utf8;
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
 }
 
 bool utf8ToWindows1252(std::string_view utf8, std::string& out) {

@@ -20,8 +20,12 @@ ByteEncoding detectEncoding(std::string_view bytes);
 // Appends the UTF-16 form of bytes to out (bytes must be valid UTF-8 for Utf8).
 void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out);
 
+// Whether every byte is below 0x80: such bytes read the same in both encodings.
+bool isAscii(std::string_view bytes);
+
 // Windows-1252 bytes as UTF-8.
 std::string windows1252ToUtf8(std::string_view bytes);
+void appendWindows1252AsUtf8(std::string_view bytes, std::string& utf8);
 
 // Valid UTF-8 back to Windows-1252, the inverse of windows1252ToUtf8. False, with out
 // unspecified, when some character has no Windows-1252 byte.

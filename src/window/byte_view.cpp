@@ -5,8 +5,6 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <algorithm>
-
 #include "background_work.h"
 #include "document_loader.h"
 
@@ -19,11 +17,6 @@ constexpr std::size_t kPieceBytes = 4 << 20;
 // Plain text without a style byte per character, and positions that hold past 2 GiB.
 constexpr long kDocumentOptions = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE |
                                   QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
-
-bool isAscii(std::string_view bytes) {
-    return std::none_of(bytes.begin(), bytes.end(),
-                        [](char c) { return (static_cast<unsigned char>(c) & 0x80U) != 0; });
-}
 
 }  // namespace
 

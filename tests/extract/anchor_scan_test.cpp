@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -101,6 +102,26 @@ TEST_F(AnchorScan, sortsCaseInsensitivelyOnlyWhenCheckedInTheFullEdition) {
         scanAnchors(view, page(html), c.edition);
         EXPECT_EQ(view.text(), c.expected);
         EXPECT_EQ(readBytes("urlsave.txt"), c.expected);
+    }
+}
+
+TEST_F(AnchorScan, sortedRecordsReachTheViewWithTheEncodingTheSortReadThemIn) {
+    struct Case {
+        const char* name;
+        std::string html;
+        bool sorted;
+        std::optional<ByteEncoding> given;  // none: the view works it out itself
+    };
+    const Case cases[] = {
+        {"UTF-8", "<a>\xc3\xa9t\xc3\xa9</a><a>b</a>", true, ByteEncoding::Utf8},
+        {"Windows-1252", "<a>\xe9t\xe9</a><a>b</a>", true, ByteEncoding::Windows1252},
+        {"not sorted", "<a>\xe9t\xe9</a><a>b</a>", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.sortOn = c.sorted;
+        scanAnchors(view, page(c.html), kFullExtractEdition);
+        EXPECT_EQ(view.givenEncoding, c.given);
     }
 }
 

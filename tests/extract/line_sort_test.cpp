@@ -3,29 +3,61 @@
 
 #include "line_sort.h"
 
+#include "line_list.h"
 #include "text_ops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace quorvel {
 namespace {
 
-std::vector<std::string> sorted(const std::string& text, const std::string& locale) {
-    LineList lines(text);
-    sortLines(lines, LocaleCollator(locale));
-    std::vector<std::string> result;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        result.emplace_back(lines[i]);
+using Lines = std::vector<std::string>;
+
+// The lines of a joined text, where every line ends with CR LF; a text that breaks the join rule
+// fails the test.
+Lines linesOfJoined(std::string_view joined) {
+    Lines lines;
+    while (!joined.empty()) {
+        const std::size_t end = joined.find("\r\n");
+        EXPECT_NE(end, std::string_view::npos) << "the last line has no CR LF";
+        if (end == std::string_view::npos) {
+            break;
+        }
+        lines.emplace_back(joined.substr(0, end));
+        joined.remove_prefix(end + 2);
     }
-    return result;
+    return lines;
 }
 
-using Lines = std::vector<std::string>;
+Lines sorted(const std::string& text, const std::string& locale, const SortPlan& plan = {}) {
+    return linesOfJoined(sortedText(text, LocaleCollator(locale), plan).text);
+}
+
+std::string joinedByLf(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Plans that send a short list down every path of the sort: one run, many runs, several threads
+// each merging a share of many runs.
+const SortPlan kPlans[] = {
+    {}, {1, 1 << 20}, {1, 64}, {2, 300}, {3, 1000},
+};
+
+std::string planName(const SortPlan& plan) {
+    return "threads " + std::to_string(plan.threads) + ", runs of " +
+           std::to_string(plan.runBytes) + " bytes";
+}
 
 TEST(LineSort, germanOrderPutsUmlautBesideItsLetter) {
     // Byte order would put "Äpfel" after "zebra".
@@ -44,6 +76,13 @@ TEST(LineSort, letterCaseDoesNotCountInAnyLocale) {
         EXPECT_EQ(collator.compare(u"B", u"b"), 0) << locale;
         EXPECT_EQ(collator.compare(u"<A HREF=\"X\">", u"<a href=\"x\">"), 0) << locale;
         EXPECT_LT(collator.compare(u"a", u"B"), 0) << locale;
+        // The same on UTF-8, and for a copy, as each thread of a sort has.
+        const LocaleCollator copy(collator);
+        for (const LocaleCollator* used : {&collator, &copy}) {
+            EXPECT_EQ(used->compareUtf8("B", "b"), 0) << locale;
+            EXPECT_EQ(used->compareUtf8("<A HREF=\"X\">", "<a href=\"x\">"), 0) << locale;
+            EXPECT_LT(used->compareUtf8("a", "B"), 0) << locale;
+        }
     }
 }
 
@@ -97,6 +136,310 @@ TEST(LineSort, localeComesFromTheEnvironment) {
     }
     for (std::size_t i = 0; i < saved.size(); ++i) {
         set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+    }
+}
+
+// Lines that must come in this order, group after group; the lines of a group are equal in the
+// order and may come in any order among themselves.
+using Groups = std::vector<Lines>;
+
+void expectGroups(const Lines& result, const Groups& groups) {
+    std::size_t at = 0;
+    for (const Lines& group : groups) {
+        ASSERT_LE(at + group.size(), result.size()) << "lines are missing";
+        Lines got(result.begin() + static_cast<std::ptrdiff_t>(at),
+                  result.begin() + static_cast<std::ptrdiff_t>(at + group.size()));
+        Lines wanted = group;
+        std::sort(got.begin(), got.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(got, wanted) << "the group at line " << at;
+        at += group.size();
+    }
+    EXPECT_EQ(at, result.size()) << "lines were added";
+}
+
+// The groups' lines, last group first, so that the sort has to move every one.
+std::string reversedList(const Groups& groups) {
+    Lines lines;
+    for (const Lines& group : groups) {
+        lines.insert(lines.end(), group.begin(), group.end());
+    }
+    std::reverse(lines.begin(), lines.end());
+    return joinedByLf(lines);
+}
+
+TEST(LineSort, linesAreTakenByTheLoadRuleAndJoinedWithCrLf) {
+    struct Case {
+        std::string text;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {std::string("\0b\na", 4), ""},
+        {"only", "only\r\n"},
+        {"only\n", "only\r\n"},
+        {"\r\n", "\r\n"},
+        {"\r", "\r\n"},
+        {std::string("x\0b\na", 5), "x\r\n"},
+        {"b\na", "a\r\nb\r\n"},
+        {"b\r\na\r\n", "a\r\nb\r\n"},
+        {"b\n\ra", "\r\na\r\nb\r\n"},  // LF CR is two breaks, with an empty line between
+        {"b\r\r\na\r", "\r\na\r\nb\r\n"},
+        {"b\n\n", "\r\nb\r\n"},
+    };
+    const LocaleCollator collator("");
+    for (const Case& c : cases) {
+        for (const SortPlan& plan : kPlans) {
+            EXPECT_EQ(sortedText(c.text, collator, plan).text, c.joined)
+                << ::testing::PrintToString(c.text) << ", " << planName(plan);
+        }
+    }
+}
+
+TEST(LineSort, longLinesThatDifferOnlyAtTheEndAreOrderedByTheirEnd) {
+    // Far longer than any buffer or cached beginning of a line, so that only the last byte decides.
+    std::string start = "<a href=\"https://example.org/";
+    for (int i = 0; i < 1000; ++i) {
+        start += "Kapitel-" + std::to_string(i) + "/";
+    }
+    const auto ending = [&start](const char* end) { return start + end; };
+    struct Case {
+        const char* name;
+        Groups groups;
+    };
+    const Case cases[] = {
+        {"letter", {{ending("a")}, {ending("b")}, {ending("c")}}},
+        {"accent counts", {{ending("e")}, {ending("\xc3\xa9")}, {ending("f")}}},
+        {"case does not", {{ending("w")}, {ending("x"), ending("X")}, {ending("y")}}},
+        {"accent in Windows-1252", {{ending("e")}, {ending("\xe9")}, {ending("f")}}},
+        {"case in Windows-1252", {{ending("d")}, {ending("\xe9"), ending("\xc9")}, {ending("f")}}},
+        {"shorter first", {{start}, {ending("a")}}},
+    };
+    for (const Case& c : cases) {
+        for (const SortPlan& plan : kPlans) {
+            SCOPED_TRACE(std::string(c.name) + ", " + planName(plan));
+            expectGroups(sorted(reversedList(c.groups), "de_DE", plan), c.groups);
+        }
+    }
+}
+
+TEST(LineSort, linesOfSixteenMegabytesAndMoreAreSortedWhole) {
+    // Past the length the sort keeps for a line, which it then measures to the line's break.
+    const std::string start((std::size_t{1} << 24) + 10, 'k');
+    const auto ending = [&start](const char* end) { return start + end; };
+    struct Case {
+        const char* name;
+        Groups groups;
+    };
+    const Case cases[] = {
+        {"UTF-8", {{"a"}, {ending("b"), ending("B")}, {ending("\xc3\xa9")}, {"z"}}},
+        {"Windows-1252", {{"a"}, {ending("e")}, {ending("\xe9"), ending("\xc9")}, {"z"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each long line a run of its own, the runs merged by two threads.
+        expectGroups(sorted(reversedList(c.groups), "de_DE", {2, 300}), c.groups);
+    }
+}
+
+TEST(LineSort, manyLinesEqualInTheOrderStayTogether) {
+    std::mt19937 random(7);
+    // The same line in many letter cases, each as good as any other.
+    const auto inAnyCase = [&random](const std::string& line) {
+        std::string varied = line;
+        for (char& c : varied) {
+            if (c >= 'a' && c <= 'z' && random() % 2 == 0) {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        return varied;
+    };
+    const auto manyOf = [&inAnyCase](const std::string& line, int count) {
+        Lines lines;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(inAnyCase(line));
+        }
+        return lines;
+    };
+    // "ß" is "ss" with a difference of its own: after "ss", before anything greater.
+    const Groups groups = {
+        manyOf("<a href=\"https://example.org/\">Strasse</a><br>", 10),
+        manyOf("<a href=\"https://example.org/\">Stra\xc3\x9f"
+               "e</a><br>",
+               4000),
+        manyOf("<a href=\"https://example.org/\">Strasze</a><br>", 10),
+    };
+    for (const SortPlan& plan : kPlans) {
+        SCOPED_TRACE(planName(plan));
+        expectGroups(sorted(reversedList(groups), "de_DE", plan), groups);
+    }
+}
+
+TEST(LineSort, windows1252ListIsReadAsWindows1252) {
+    // In German "ä" sorts right after "a"; "Š" (0x8A) after "S", before "T"; the unassigned 0x81
+    // reads as a control character, which counts for nothing.
+    const Groups groups = {{"Apfel", "a\x81pfel"}, {"\xe4pfel"}, {"S"}, {"\x8a"}, {"T"}, {"z"}};
+    for (const SortPlan& plan : kPlans) {
+        SCOPED_TRACE(planName(plan));
+        const SortedText result = sortedText(reversedList(groups), LocaleCollator("de_DE"), plan);
+        EXPECT_EQ(result.encoding, ByteEncoding::Windows1252);
+        expectGroups(linesOfJoined(result.text), groups);
+    }
+}
+
+TEST(LineSort, oneLineThatIsNotUtf8MakesTheWholeListWindows1252) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines expected;
+        ByteEncoding encoding;
+    };
+    // "\xc3\x89t\xc3\xa9" is "Été" in UTF-8, but "Ã‰tÃ©", starting with an A, in Windows-1252.
+    const Case cases[] = {
+        {"one line is not UTF-8",
+         "\xc3\x89t\xc3\xa9\nB\n\xe9\n",
+         {"\xc3\x89t\xc3\xa9", "B", "\xe9"},
+         ByteEncoding::Windows1252},
+        {"all lines are UTF-8",
+         "\xc3\x89t\xc3\xa9\nB\n\xc3\xa9\n",
+         {"B", "\xc3\xa9", "\xc3\x89t\xc3\xa9"},
+         ByteEncoding::Utf8},
+        {"what is not UTF-8 lies past the NUL",
+         std::string("\xc3\x89t\xc3\xa9\nB\n\0\xe9\n", 11),
+         {"B", "\xc3\x89t\xc3\xa9"},
+         ByteEncoding::Utf8},
+    };
+    for (const Case& c : cases) {
+        for (const SortPlan& plan : kPlans) {
+            SCOPED_TRACE(std::string(c.name) + ", " + planName(plan));
+            const SortedText result = sortedText(c.text, LocaleCollator("de_DE"), plan);
+            EXPECT_EQ(result.encoding, c.encoding);
+            EXPECT_EQ(linesOfJoined(result.text), c.expected);
+        }
+    }
+}
+
+// The UTF-16 form of a line, decoded as the reference sort decodes it.
+std::u16string decoded(std::string_view line, ByteEncoding encoding) {
+    std::u16string text;
+    decodeAppend(line, encoding, text);
+    return text;
+}
+
+// A list of random lines: pieces that share long beginnings, differ in accents or letter case
+// or not at all, broken by every kind of break; bytes that are not UTF-8 when asked for, and a NUL
+// somewhere when asked for.
+std::string randomList(std::mt19937& random, std::size_t lineCount, bool otherBytes, bool nul) {
+    static const Lines pieces = {
+        "<a href=\"https://example.org/articles/",
+        "\">Article&nbsp;",
+        "</a><br>",
+        "a",
+        "A",
+        "e",
+        "E",
+        "\xc3\xa9",
+        "\xc3\x89",
+        "\xc3\xa4",
+        "\xc3\x84",
+        "\xc3\x9f",
+        "ss",
+        "s",
+        "z",
+        "0",
+        "1",
+        "10",
+        "9",
+        " ",
+        "-",
+        "/",
+        "<",
+        "\xe4\xb8\xad",
+    };
+    static const Lines otherPieces = {"\xe9", "\xc9", "\x81", "\x8a", "\xc3", "\x9f"};
+    static const char* const breaks[] = {"\n", "\r", "\r\n", "\n\r"};
+    const std::string longStart = "<a href=\"https://example.org/" + std::string(2000, 'x');
+    std::string text;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        if (random() % 8 == 0) {
+            text += longStart;
+        }
+        for (std::size_t n = random() % 8; n > 0; --n) {
+            text += otherBytes && random() % 10 == 0 ? otherPieces[random() % otherPieces.size()]
+                                                     : pieces[random() % pieces.size()];
+        }
+        text += breaks[random() % 4];
+    }
+    if (nul) {
+        text[random() % text.size()] = '\0';
+    }
+    return text;
+}
+
+// The plain way: the lines by the load rule, decoded the same way, each pair compared in UTF-16.
+Lines referenceSort(const std::string& text, const LocaleCollator& collator,
+                    ByteEncoding& encoding) {
+    const LineList list(text);
+    encoding = detectEncoding(list.text());
+    std::vector<std::u16string> keys;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        keys.push_back(decoded(list[i], encoding));
+        order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return collator.compare(keys[a], keys[b]) < 0; });
+    Lines lines;
+    for (const std::size_t i : order) {
+        lines.emplace_back(list[i]);
+    }
+    return lines;
+}
+
+void expectSameOrderAsReference(const std::string& text, const std::string& locale,
+                                const SortPlan& plan) {
+    const LocaleCollator collator(locale);
+    ByteEncoding encoding = ByteEncoding::Utf8;
+    const Lines expected = referenceSort(text, collator, encoding);
+    const SortedText result = sortedText(text, collator, plan);
+    EXPECT_EQ(result.encoding, encoding);
+    const Lines got = linesOfJoined(result.text);
+    ASSERT_EQ(got.size(), expected.size());
+    // Every line is there as often as before...
+    Lines gotBytes = got;
+    Lines expectedBytes = expected;
+    std::sort(gotBytes.begin(), gotBytes.end());
+    std::sort(expectedBytes.begin(), expectedBytes.end());
+    ASSERT_TRUE(gotBytes == expectedBytes) << "the lines changed";
+    // ...and each place holds a line equal in the order to the reference's line there, which
+    // leaves equal lines free to come in any order.
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(collator.compare(decoded(got[i], encoding), decoded(expected[i], encoding)), 0)
+            << "line " << i << ": " << ::testing::PrintToString(got[i]) << " where "
+            << ::testing::PrintToString(expected[i]) << " belongs";
+    }
+}
+
+TEST(LineSort, agreesWithComparingEachPairOnRandomLists) {
+    std::mt19937 random(2026);
+    const std::string locales[] = {"de_DE", "", "sv_SE"};
+    for (int round = 0; round < 6; ++round) {
+        const bool otherBytes = round % 2 == 1;
+        const bool nul = round % 3 == 2;
+        const std::string text = randomList(random, 500 + random() % 2500, otherBytes, nul);
+        for (const SortPlan& plan : kPlans) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + planName(plan));
+            expectSameOrderAsReference(text, locales[round % 3], plan);
+        }
+    }
+}
+
+TEST(LineSort, agreesWithComparingEachPairOnAListLongEnoughForThreads) {
+    // Long enough that the plan for this machine uses a thread a core.
+    std::mt19937 random(15);
+    for (const bool otherBytes : {false, true}) {
+        SCOPED_TRACE(otherBytes ? "Windows-1252" : "UTF-8");
+        expectSameOrderAsReference(randomList(random, 20000, otherBytes, false), "de_DE", {});
     }
 }
 

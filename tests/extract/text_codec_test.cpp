@@ -37,6 +37,27 @@ TEST(TextCodec, validUtf8IsRecognised) {
     }
 }
 
+TEST(TextCodec, aCharacterIsCheckedWhereverItFallsAmongRunsOfAscii) {
+    // ASCII is passed over in blocks; what follows must be checked at any offset in a block.
+    const std::string_view characters[] = {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x94\x97"};
+    const std::string_view brokenOnes[] = {"\xe9", "\xc3", "\xe4\xb8", "\xc0\xaf", "\x80"};
+    for (std::size_t before = 0; before < 20; ++before) {
+        for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{9}}) {
+            const std::string head(before, 'a');
+            const std::string tail(after, 'z');
+            EXPECT_TRUE(isAscii(head + tail)) << before << ", " << after;
+            for (const std::string_view c : characters) {
+                EXPECT_TRUE(isValidUtf8(head + std::string(c) + tail)) << before << ", " << after;
+                EXPECT_FALSE(isAscii(head + std::string(c) + tail)) << before << ", " << after;
+            }
+            for (const std::string_view c : brokenOnes) {
+                EXPECT_FALSE(isValidUtf8(head + std::string(c) + tail))
+                    << before << ", " << after << ": " << testing::PrintToString(std::string(c));
+            }
+        }
+    }
+}
+
 TEST(TextCodec, decodesUtf8IntoUtf16) {
     EXPECT_EQ(decode("caf\xc3\xa9", ByteEncoding::Utf8), u"caf\u00e9");
     EXPECT_EQ(decode("\xe4\xb8\xad", ByteEncoding::Utf8), u"\u4e2d");

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,10 @@ namespace quorvel::testing {
 // The window's view, status line and sort option without a window: the text is kept as bytes.
 class HeadlessView : public ExtractView {
   public:
-    void clearView() override { text_.clear(); }
+    void clearView() override {
+        text_.clear();
+        givenEncoding.reset();
+    }
     void appendLine(std::string_view line) override {
         text_.append(line);
         text_.append("\r\n");
@@ -23,6 +28,16 @@ class HeadlessView : public ExtractView {
     void setViewText(std::string newText) override {
         text_.clear();
         text_.append(newText);
+        givenEncoding.reset();
+    }
+    void useViewText(const std::function<void(std::string_view)>& use) override {
+        use(text_.view());
+    }
+    // The bytes go into the room the old text had, so a set needs no more memory than the
+    // caller's string.
+    void setViewText(std::string newText, ByteEncoding encoding) override {
+        setViewText(std::move(newText));
+        givenEncoding = encoding;
     }
     void saveViewText(const std::string& fileName) override;
     void setStatusText(std::string_view newStatus) override {
@@ -33,6 +48,8 @@ class HeadlessView : public ExtractView {
     void focusView() override { ++focusRequests; }
 
     std::string_view text() const { return text_.view(); }
+    // The encoding the text was last set with, if it came with one.
+    std::optional<ByteEncoding> givenEncoding;
 
     std::string status;
     long long statusUpdates = 0;

@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The scan's sort step ("Sort" checked) beside GNU sort -f on the same working file, in the same
+// run, on a generated anchor-dense page:
+//   quorvel_sort_bench [megabytes] [repetitions]   (default 100 MB, 3 repetitions)
+// Both sorts take their order from the environment, so run it with LC_ALL set to the locale to
+// compare in (scripts/bench.sh uses de_DE.UTF-8). Each repetition runs each sort in a fresh
+// process: ours times the sort step alone, on the unsorted list already in a headless view;
+// sort -f reads the working file and writes to /dev/null. Peak memories are the processes' own.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <locale.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "anchor_scan.h"
+#include "headless_view.h"
+#include "locale_collator.h"
+#include "page_generator.h"
+#include "temp_dir.h"
+
+using namespace quorvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChildRun {
+    double seconds = 0;  // wall-clock time from start to end of the process
+    double peakBytes = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs work in a child process and waits for it; a child that fails ends the benchmark.
+ChildRun runInChild(const std::function<void()>& work) {
+    std::fflush(stdout);  // or the child would print what is waiting a second time
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        std::_Exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    const double seconds = secondsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a child process failed\n");
+        std::exit(1);
+    }
+    return {seconds, double(usage.ru_maxrss) * 1024.0};
+}
+
+// Our sort step in a child of its own, timed there and handed back through a pipe.
+ChildRun runOurSort(const std::string& list) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    ChildRun run = runInChild([&] {
+        ::close(fds[0]);
+        testing::HeadlessView view;
+        view.setViewText(testing::readBytes(list));
+        const auto start = std::chrono::steady_clock::now();
+        sortViewLines(view);
+        const double seconds = secondsSince(start);
+        if (::write(fds[1], &seconds, sizeof seconds) != sizeof seconds) {
+            std::_Exit(1);
+        }
+    });
+    ::close(fds[1]);
+    if (::read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) {
+        std::fprintf(stderr, "our sort sent no time\n");
+        std::exit(1);
+    }
+    ::close(fds[0]);
+    return run;
+}
+
+ChildRun runGnuSort(const std::string& list) {
+    return runInChild([&] {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+            std::_Exit(1);
+        }
+        ::execlp("sort", "sort", "-f", list.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    });
+}
+
+std::size_t lineCount(const std::string& path) {
+    const std::string bytes = testing::readBytes(path);
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+struct Range {
+    double low = 0, median = 0, high = 0;
+};
+
+Range rangeOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // sort -f would fall back to byte order, silently, in a locale that is not installed.
+    const char* localeName = std::getenv("LC_ALL");
+    const locale_t installed = localeName ? ::newlocale(LC_ALL_MASK, localeName, nullptr) : nullptr;
+    if (installed == nullptr) {
+        std::fprintf(stderr, "set LC_ALL to an installed locale (%s is not)\n",
+                     localeName ? localeName : "LC_ALL");
+        return 2;
+    }
+    ::freelocale(installed);
+    std::printf("locale %s (our collation: %s)\n", localeName,
+                collationLocaleFromEnvironment().c_str());
+
+    testing::TempDir folder;
+    testing::CurrentDirectory inFolder(folder.path());
+    const std::string page = folder.file("page.html");
+    const std::string list = folder.file(kWorkingFileName);
+    // The page and its unsorted list, made in a child so that making them does not count.
+    runInChild([&] {
+        testing::writeBytes(
+            page, bench::generatePage(bench::PageKind::AnchorDense, std::size_t(megabytes * 1e6)));
+        testing::HeadlessView view;
+        scanAnchors(view, page, kFullExtractEdition);
+    });
+    const auto pageBytes = double(fs::file_size(page));
+    const auto listBytes = double(fs::file_size(list));
+    std::printf("page %.1f MB, %zu records, list %.1f MB (%.2f x the page)\n", pageBytes / 1e6,
+                lineCount(list), listBytes / 1e6, listBytes / pageBytes);
+
+    // The whole "Open HTML" with the sort, in a folder of its own so that the unsorted list stays.
+    const fs::path scanFolder = folder.path() / "scan";
+    fs::create_directory(scanFolder);
+    const ChildRun scan = runInChild([&] {
+        testing::CurrentDirectory inScanFolder(scanFolder);
+        testing::HeadlessView view;
+        view.sortOn = true;
+        scanAnchors(view, page, kFullExtractEdition);
+    });
+    std::printf("scan with sort: %.2f s, peak memory %.1f MB = %.2f x the page, %.2f x the list\n",
+                scan.seconds, scan.peakBytes / 1e6, scan.peakBytes / pageBytes,
+                scan.peakBytes / listBytes);
+
+    std::vector<double> ours, theirs, ratios, oursPeak, theirsPeak;
+    for (int i = 0; i < repetitions; ++i) {
+        // Taking turns at going first spreads what the machine does meanwhile over both.
+        ChildRun our, gnu;
+        if (i % 2 == 0) {
+            our = runOurSort(list);
+            gnu = runGnuSort(list);
+        } else {
+            gnu = runGnuSort(list);
+            our = runOurSort(list);
+        }
+        ours.push_back(our.seconds);
+        theirs.push_back(gnu.seconds);
+        ratios.push_back(our.seconds / gnu.seconds);
+        oursPeak.push_back(our.peakBytes);
+        theirsPeak.push_back(gnu.peakBytes);
+        std::printf(
+            "run %d: our sort step %.3f s, sort -f %.3f s, ratio %.3f; peak memory %.1f MB "
+            "against sort -f %.1f MB\n",
+            i + 1, our.seconds, gnu.seconds, ratios.back(), our.peakBytes / 1e6,
+            gnu.peakBytes / 1e6);
+    }
+    const Range ourTime = rangeOf(ours), gnuTime = rangeOf(theirs), ratio = rangeOf(ratios);
+    const Range ourPeak = rangeOf(oursPeak), gnuPeak = rangeOf(theirsPeak);
+    std::printf("our sort step: %.3f to %.3f s, median %.3f s\n", ourTime.low, ourTime.high,
+                ourTime.median);
+    std::printf("sort -f:       %.3f to %.3f s, median %.3f s\n", gnuTime.low, gnuTime.high,
+                gnuTime.median);
+    std::printf("ratio ours / sort -f: %.3f to %.3f, median %.3f\n", ratio.low, ratio.high,
+                ratio.median);
+    std::printf("peak memory with the list loaded: ours %.2f x the list, sort -f %.2f x the list\n",
+                ourPeak.high / listBytes, gnuPeak.high / listBytes);
+    return 0;
+}

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "locale_collator.h"
+#include "text_codec.h"
+
+namespace quorvel {
+
+// The collation order of lines whose bytes are all in one encoding. Each one has a collator of
+// its own, so that each thread of a sort can have its own order. Lines are known by where they
+// lie: their text must not change while the order is in use.
+class RecordOrder {
+  public:
+    RecordOrder(const LocaleCollator& collator, ByteEncoding encoding)
+        : collator_(collator), encoding_(encoding) {}
+
+    // Negative, zero or positive as left sorts before, with or after right.
+    int compare(std::string_view left, std::string_view right);
+    bool before(std::string_view left, std::string_view right) { return compare(left, right) < 0; }
+
+  private:
+    // A Windows-1252 line in UTF-8. A sort compares the same line several times running, on the
+    // same side, so the last one converted on each side is kept.
+    struct Converted {
+        std::string_view line;
+        std::string utf8;
+    };
+
+    // The line as UTF-8: the line itself in a UTF-8 list, or when it is ASCII, which reads the
+    // same in both encodings; otherwise converted.
+    std::string_view asUtf8(std::string_view line, Converted& converted) const;
+
+    LocaleCollator collator_;
+    ByteEncoding encoding_;
+    Converted left_;
+    Converted right_;
+};
+
+}  // namespace quorvel
