@@ -17,7 +17,10 @@ PageKind pageKindFromName(std::string_view name) {
     if (name == "noanchors") {
         return PageKind::NoAnchors;
     }
-    throw std::invalid_argument("page kind is dense, oneline or noanchors");
+    if (name == "mixed") {
+        return PageKind::Mixed;
+    }
+    throw std::invalid_argument("page kind is dense, oneline, noanchors or mixed");
 }
 
 namespace {
@@ -53,10 +56,11 @@ std::string generatePage(PageKind kind, std::size_t targetBytes) {
     page.reserve(targetBytes + 512);
     page += "<!DOCTYPE html>\r\n<html><head><title>Generated</title></head><body><ul>\r\n";
     for (std::size_t n = 0; page.size() < targetBytes; ++n) {
-        if (kind == PageKind::NoAnchors) {
-            appendParagraph(page, n);
-        } else {
+        if (kind != PageKind::NoAnchors) {
             appendLinkItem(page, n);
+        }
+        if (kind == PageKind::NoAnchors || kind == PageKind::Mixed) {
+            appendParagraph(page, n);
         }
     }
     page += "</ul></body></html>\r\n";

@@ -13,6 +13,7 @@ enum class PageKind {
     AnchorDense,  // a link list: several anchors on every short line
     OneLine,      // the same page with its line breaks taken out
     NoAnchors,    // paragraphs of text and markup without a single anchor
+    Mixed,        // the link list with a paragraph after every line: the list is half the page
 };
 
 PageKind pageKindFromName(std::string_view name);

@@ -7,6 +7,7 @@
 # real main window offscreen through open, convert and save, each command beside its baseline.
 #   bash scripts/bench.sh          everything
 #   bash scripts/bench.sh sort     the sort step beside sort -f only
+#   bash scripts/bench.sh window   the real window only, without and with "Sort"
 # QUORVEL_BENCH_MB changes the page size; QUORVEL_BENCH_BUILD_DIR the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,10 +38,21 @@ ensure_german_locale() {
 }
 
 # The sort step (the 100 MB anchor-dense page is the 1.5-million-record page) beside
-# sort -f, three times, then the peak memory of "Open HTML" with the sort.
+# sort -f, three times, then the peak memory of "Open HTML" with the sort, on that page, whose
+# list is as big as the page, and on one whose list is about half of it.
 bench_sort() {
     LC_ALL=de_DE.UTF-8 "./$build/bench/quorvel_sort_bench" "$megabytes" 3
-    LC_ALL=de_DE.UTF-8 "./$build/bench/quorvel_peak_memory" dense sort "$megabytes"
+    for kind in dense mixed; do
+        LC_ALL=de_DE.UTF-8 "./$build/bench/quorvel_peak_memory" "$kind" sort "$megabytes"
+    done
+}
+
+# The real window on the anchor-dense page, without and with "Sort" (QUORVEL_BENCH_MB=1000 for
+# the 1 GB page): each command's time, peak memory and longest stall of the event loop.
+bench_window() {
+    QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_window_bench" "$megabytes"
+    LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
+        "./$build/bench/quorvel_window_bench" "$megabytes" sort
 }
 
 bash scripts/install-deps.sh
@@ -49,6 +61,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev
 if [ "$only" = sort ]; then
     cmake --build "$build" -j 2 --target quorvel_sort_bench quorvel_peak_memory
     bench_sort
+    exit 0
+fi
+if [ "$only" = window ]; then
+    cmake --build "$build" -j 2 --target quorvel_window_bench
+    bench_window
     exit 0
 fi
 cmake --build "$build" -j 2 --target quorvel_extract_bench quorvel_peak_memory \
@@ -62,4 +79,4 @@ for kind in dense oneline noanchors; do
 done
 "./$build/bench/quorvel_peak_memory" dense convert "$megabytes"
 bench_sort
-QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_window_bench" "$megabytes"
+bench_window

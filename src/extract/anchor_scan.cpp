@@ -71,8 +71,9 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
         view.clearView();
         AnchorScanner scanner(view);
         // Pieces, so that a page written on one long line is never gathered whole.
-        page.forEachPiece([&scanner](std::string_view piece, bool lineEnds) {
+        page.forEachPiece([&](std::string_view piece, bool lineEnds) {
             scanner.scanPiece(piece, lineEnds);
+            view.inputRead(page.bytesRead(), page.size());
         });
     }
     if (edition.hasSortStep && view.sortChecked()) {

@@ -35,6 +35,9 @@ class ExtractView {
     virtual void setStatusText(std::string_view text) = 0;
     virtual bool sortChecked() const = 0;
     virtual void focusView() = 0;
+    // How far a command has read its input (the page, or the working file): a view may size
+    // itself by it for the lines still to come.
+    virtual void inputRead(std::size_t /*readBytes*/, std::size_t /*totalBytes*/) {}
     // A wait during which the window is not serviced; the window does it on its own thread.
     virtual void pauseUnserviced(std::chrono::milliseconds duration) {
         std::this_thread::sleep_for(duration);

@@ -44,6 +44,7 @@ bool LineFile::readBlock() {
         throw EFOpenError(path_);
     }
     block_.resize(static_cast<std::size_t>(got));
+    bytesRead_ += block_.size();
     const std::size_t kept = cutAtNul(block_).size();
     if (got == 0 || kept < block_.size()) {
         ended_ = true;

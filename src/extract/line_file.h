@@ -33,6 +33,10 @@ class LineFile {
     template <typename OnPiece>
     void forEachPiece(OnPiece onPiece);
 
+    // How far the reading has come: bytes read so far, of the file's size when it was opened.
+    std::size_t bytesRead() const { return bytesRead_; }
+    std::size_t size() const { return fileSize_; }
+
   private:
     // Reads the next block; false at the end of the text.
     bool readBlock();
@@ -42,6 +46,7 @@ class LineFile {
     std::string block_;
     std::size_t blockSize_;
     std::size_t fileSize_ = 0;
+    std::size_t bytesRead_ = 0;
     bool ended_ = false;
 };
 

@@ -76,6 +76,7 @@ void convertToCsv(ExtractView& view, const ExtractEdition& edition,
             ++count;
             view.setStatusText(status.next());
         }
+        view.inputRead(records.bytesRead(), records.size());
     });
     view.pauseUnserviced(pause);
     view.setStatusText(foundLinksStatus(count));

@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <filesystem>
 #include <thread>
 
 #include "anchor_scan.h"
@@ -34,13 +33,6 @@ constexpr QSize kOuterSize(480, 367);
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-// A size to prepare the view for; nothing is known of a file that cannot be read.
-std::size_t fileSizeOrZero(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::size_t>(size);
 }
 
 }  // namespace
@@ -330,7 +322,6 @@ void TForm1::ScanAnchors() {
     const std::string path = localPath(OpenDialog1.FileName);
     // Sorted records replace the scanned ones at the end, so these are not loaded as they come.
     loadAsAppended_ = !(edition_.extract.hasSortStep && sortChecked());
-    expectedViewBytes_ = fileSizeOrZero(path);
     runInBackground([this, &path] { scanAnchors(*this, path, edition_.extract); });
 }
 
@@ -339,9 +330,7 @@ std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view
 }
 
 void TForm1::ConverttoCSV1Click() {
-    // The link lines are never longer than the records they come from.
     loadAsAppended_ = true;
-    expectedViewBytes_ = fileSizeOrZero(kWorkingFileName);
     runInBackground([this] { convertToCsv(*this, edition_.extract); });
 }
 
@@ -357,7 +346,23 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::clearView() {
-    bytes_->clear(loadAsAppended_, expectedViewBytes_);
+    inputReadBytes_ = 0;
+    inputTotalBytes_ = 0;
+    bytes_->clear(loadAsAppended_, [this](std::size_t appended) -> std::size_t {
+        // The lines so far, in the proportion of the input read so far, with an eighth to
+        // spare: a page whose anchors come late grows the view instead.
+        const double read = double(inputReadBytes_);
+        if (read == 0) {
+            return 0;
+        }
+        const double share = double(appended) / read;
+        return static_cast<std::size_t>(share * double(inputTotalBytes_) * 1.125);
+    });
+}
+
+void TForm1::inputRead(std::size_t readBytes, std::size_t totalBytes) {
+    inputReadBytes_.store(readBytes, std::memory_order_relaxed);
+    inputTotalBytes_.store(totalBytes, std::memory_order_relaxed);
 }
 
 void TForm1::appendLine(std::string_view line) {

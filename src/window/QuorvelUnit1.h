@@ -62,6 +62,7 @@ class TForm1 : public QMainWindow, public ExtractView {
     bool sortChecked() const override;
     void focusView() override;
     void pauseUnserviced(std::chrono::milliseconds duration) override;
+    void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
 
     // True while a menu command runs; other commands and a close request wait for its end.
     bool commandRunning() const { return commandRunning_; }
@@ -126,7 +127,9 @@ class TForm1 : public QMainWindow, public ExtractView {
     std::atomic<bool> sortChecked_ = false;  // read from the command's thread
     // How the next emptying of the view prepares for the lines of the command that empties it.
     bool loadAsAppended_ = false;
-    std::size_t expectedViewBytes_ = 0;
+    // How far the command has read its input, from the command's thread.
+    std::atomic<std::size_t> inputReadBytes_ = 0;
+    std::atomic<std::size_t> inputTotalBytes_ = 0;
 };
 
 }  // namespace quorvel

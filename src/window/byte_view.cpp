@@ -5,6 +5,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 #include "background_work.h"
 #include "document_loader.h"
 
@@ -26,13 +28,13 @@ ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
 
 ByteView::~ByteView() = default;
 
-void ByteView::clear(bool loadAsAppended, std::size_t expectedBytes) {
+void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
     loader_.reset();
     pending_ = ByteBuffer();
     classified_ = 0;
     appended_ = Appended::Ascii;
     loadAsAppended_ = loadAsAppended;
-    expectedBytes_ = expectedBytes;
+    forecast_ = std::move(forecast);
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
     show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
@@ -66,7 +68,9 @@ void ByteView::handOver(bool last) {
         return;
     }
     if (!loader_) {
-        startLoader(expectedBytes_ != 0 ? expectedBytes_ : pending_.size());
+        // Room set aside is memory taken at once, so only as much as the text will need.
+        const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
+        startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
     }
     load(pending_.view(), appended_ == Appended::Windows1252);
     if (last) {

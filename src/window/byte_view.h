@@ -31,9 +31,13 @@ class ByteView {
     explicit ByteView(QsciScintilla& widget);
     ~ByteView();
 
+    // Given the bytes appended so far, the size the whole text is expected to reach; 0 when
+    // nothing is known.
+    using SizeForecast = std::function<std::size_t(std::size_t appendedBytes)>;
+
     // Empties the view. With loadAsAppended, the lines appended next go into the new document
-    // as they come; expectedBytes, when known, sizes it once instead of growing it.
-    void clear(bool loadAsAppended = false, std::size_t expectedBytes = 0);
+    // as they come; a forecast, when there is one, sizes it once instead of growing it.
+    void clear(bool loadAsAppended = false, SizeForecast forecast = {});
     void appendLine(std::string_view line);
     // Replaces the whole text by text in an encoding already detected.
     void replace(std::string text, ByteEncoding encoding);
@@ -69,7 +73,7 @@ class ByteView {
     std::size_t classified_ = 0;
     Appended appended_ = Appended::Ascii;
     bool loadAsAppended_ = false;
-    std::size_t expectedBytes_ = 0;
+    SizeForecast forecast_;
     std::unique_ptr<DocumentLoader> loader_;
 };
 

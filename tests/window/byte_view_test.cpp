@@ -78,7 +78,7 @@ TEST(ByteView, linesLoadedAsTheyComeReadAsTheWholeTextDecodes) {
     for (const Case& c : cases) {
         const std::string bytes = joined(c.lines);
         runServicingWindow([&] {
-            view.clear(true, bytes.size());
+            view.clear(true, [&bytes](std::size_t) { return bytes.size(); });
             for (const std::string& line : c.lines) {
                 view.appendLine(line);
             }
