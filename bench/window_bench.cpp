@@ -6,7 +6,8 @@
 // core's own work for that command (with a headless view) plus one bulk set of the same text
 // into a fresh view widget. Reports each command's peak memory and the longest time the window's
 // event loop did not run during it, and the peak memory of the window's run against the page.
-//   quorvel_window_bench [megabytes] [sort]   (default 100; "sort" checks the sort option)
+//   quorvel_window_bench [megabytes] [sort|nosort] [page kind]
+// (default 100, nosort, dense; "sort" checks the sort option)
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -134,14 +136,15 @@ CommandFigures measureCommand(LoopGaps& loop, QAction* action) {
 }
 
 void reportLoop(const char* command, const CommandFigures& figures, double listBytes,
-                bool hasPause) {
+                double pageBytes, bool hasPause) {
     // Convert's 300 ms pause leaves the window unserviced on purpose: its gap is set aside.
     const std::size_t skip = hasPause ? 1 : 0;
     const double longest = figures.gaps.size() > skip ? figures.gaps[skip] : 0;
     // Peaks count the view's text from the command before, freed during this one.
-    std::printf("%-16s peak %7.0f MB = %.2f x the list   longest stall %4.0f ms%s\n", command,
-                figures.peakBytes / 1e6, figures.peakBytes / listBytes, longest * 1000,
-                hasPause ? " (besides the pause)" : "");
+    std::printf(
+        "%-16s peak %7.0f MB = %.2f x the list = %.2f x the page   longest stall %4.0f ms%s\n",
+        command, figures.peakBytes / 1e6, figures.peakBytes / listBytes,
+        figures.peakBytes / pageBytes, longest * 1000, hasPause ? " (besides the pause)" : "");
 }
 
 void report(const char* command, double seconds, double baseline) {
@@ -157,13 +160,14 @@ int main(int argc, char** argv) {
     }
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
     const bool sort = argc > 2 && std::string_view(argv[2]) == "sort";
+    const bench::PageKind kind =
+        argc > 3 ? bench::pageKindFromName(argv[3]) : bench::PageKind::AnchorDense;
     testing::TempDir folder;
     testing::CurrentDirectory inFolder(folder.path());
     const std::string page = folder.file("page.html");
     // The page is made in a child process, so that making it does not count in the peak.
     if (const pid_t child = ::fork(); child == 0) {
-        testing::writeBytes(
-            page, bench::generatePage(bench::PageKind::AnchorDense, std::size_t(megabytes * 1e6)));
+        testing::writeBytes(page, bench::generatePage(kind, std::size_t(megabytes * 1e6)));
         std::_Exit(0);
     } else {
         int status = 0;
@@ -172,6 +176,7 @@ int main(int argc, char** argv) {
     const double pageBytes = double(std::filesystem::file_size(page));
 
     QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // figures with a decimal point, whatever the locale
     testing::ScriptedFileChooser chooser;
     testing::RecordingErrorBox errorBox;
     CommandDispatcher dispatcher(QStringLiteral("Html_quorvel"), errorBox);
@@ -216,9 +221,9 @@ int main(int argc, char** argv) {
     report("Open HTML", open.seconds, scanCore + scanSet);
     report("Convert to CSV", convert.seconds, convertCore + convertSet);
     report("Save as CSV", save.seconds, saveCore + convertSet);
-    reportLoop("Open HTML", open, listBytes, false);
-    reportLoop("Convert to CSV", convert, listBytes, true);
-    reportLoop("Save as CSV", save, listBytes, false);
+    reportLoop("Open HTML", open, listBytes, pageBytes, false);
+    reportLoop("Convert to CSV", convert, listBytes, pageBytes, true);
+    reportLoop("Save as CSV", save, listBytes, pageBytes, false);
     std::printf("peak memory of the window's run: %.0f MB = %.2f x the page\n", windowPeak / 1e6,
                 windowPeak / pageBytes);
     return 0;

@@ -47,12 +47,15 @@ bench_sort() {
     done
 }
 
-# The real window on the anchor-dense page, without and with "Sort" (QUORVEL_BENCH_MB=1000 for
-# the 1 GB page): each command's time, peak memory and longest stall of the event loop.
+# The real window on the anchor-dense page, without and with "Sort", and with "Sort" on the page
+# whose list is half of it (QUORVEL_BENCH_MB=1000 for 1 GB pages): each command's time, peak
+# memory and longest stall of the event loop.
 bench_window() {
     QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_window_bench" "$megabytes"
-    LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
-        "./$build/bench/quorvel_window_bench" "$megabytes" sort
+    for kind in dense mixed; do
+        LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
+            "./$build/bench/quorvel_window_bench" "$megabytes" sort "$kind"
+    done
 }
 
 bash scripts/install-deps.sh

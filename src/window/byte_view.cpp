@@ -5,7 +5,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "background_work.h"
 #include "document_loader.h"
@@ -19,6 +23,18 @@ constexpr std::size_t kPieceBytes = 4 << 20;
 // Plain text without a style byte per character, and positions that hold past 2 GiB.
 constexpr long kDocumentOptions = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE |
                                   QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
+
+// Gives the whole memory pages inside bytes back to the system; their content is gone and must not
+// be read again. The pages the range only shares with its neighbours are kept.
+void releasePages(std::string_view bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t from = (begin + page - 1) / page * page;
+    const std::uintptr_t to = (begin + bytes.size()) / page * page;
+    if (from < to) {
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
+}
 
 }  // namespace
 
@@ -72,7 +88,7 @@ void ByteView::handOver(bool last) {
         const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
         startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
     }
-    load(pending_.view(), appended_ == Appended::Windows1252);
+    load(pending_.view(), appended_ == Appended::Windows1252, last);
     if (last) {
         pending_ = ByteBuffer();
     } else {
@@ -91,10 +107,13 @@ void ByteView::startLoader(std::size_t expectedBytes) {
     loader_ = std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(loader));
 }
 
-void ByteView::load(std::string_view bytes, bool convert) {
+void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
     for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
         const std::string_view piece = bytes.substr(at, kPieceBytes);
         loader_->add(convert ? windows1252ToUtf8(piece) : std::string(piece));
+        if (releaseLoaded) {
+            releasePages(piece);
+        }
     }
 }
 
@@ -134,9 +153,11 @@ void ByteView::flush() {
 
 void ByteView::replace(std::string text, ByteEncoding encoding) {
     pending_ = ByteBuffer();
-    startLoading(text, encoding);
-    // The pieces are copied into the loader's queue; the text is not needed while it finishes.
-    text = std::string();
+    // The text is the view's own from here on: each piece's memory goes back to the system as
+    // soon as the piece is in the loader's queue, so the text and the document it becomes are
+    // never both held whole.
+    startLoading(text, encoding, true);
+    std::string().swap(text);
     finishLoader(encoding);
 }
 
@@ -150,13 +171,13 @@ void ByteView::setBytes(std::string_view bytes) {
     finishLoader(encoding);
 }
 
-void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding) {
+void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded) {
     loader_.reset();
     classified_ = 0;
     appended_ = Appended::Ascii;
     loadAsAppended_ = false;
     startLoader(bytes.size());
-    load(bytes, encoding == ByteEncoding::Windows1252);
+    load(bytes, encoding == ByteEncoding::Windows1252, releaseLoaded);
 }
 
 void* ByteView::attach(void* document, ByteEncoding encoding) {

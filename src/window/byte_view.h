@@ -56,8 +56,9 @@ class ByteView {
     void classifyPending();
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
-    void load(std::string_view bytes, bool convert);
-    void startLoading(std::string_view bytes, ByteEncoding encoding);
+    void load(std::string_view bytes, bool convert, bool releaseLoaded = false);
+    // With releaseLoaded, bytes belong to the view and are given up as they are loaded.
+    void startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded = false);
     void finishLoader(ByteEncoding encoding);
     // Puts the document in the widget, whose thread is asked to do it, and frees the one it had.
     void show(void* document, ByteEncoding encoding);
