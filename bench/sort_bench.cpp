@@ -24,43 +24,21 @@
 #include <vector>
 
 #include "anchor_scan.h"
+#include "child_run.h"
 #include "headless_view.h"
 #include "locale_collator.h"
 #include "page_generator.h"
 #include "temp_dir.h"
 
 using namespace quorvel;
+using bench::ChildRun;
+using bench::runInChild;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ChildRun {
-    double seconds = 0;  // wall-clock time from start to end of the process
-    double peakBytes = 0;
-};
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs work in a child process and waits for it; a child that fails ends the benchmark.
-ChildRun runInChild(const std::function<void()>& work) {
-    std::fflush(stdout);  // or the child would print what is waiting a second time
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        std::_Exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    const double seconds = secondsSince(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a child process failed\n");
-        std::exit(1);
-    }
-    return {seconds, double(usage.ru_maxrss) * 1024.0};
 }
 
 // Our sort step in a child of its own, timed there and handed back through a pipe.
