@@ -4,6 +4,8 @@
 #include "program_icon.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImageReader>
 
 namespace quorvel {
 
@@ -12,10 +14,13 @@ QString applicationId(const QString& programName) {
 }
 
 QIcon builtInProgramIcon() {
-    // PNGs rather than the SVG: Qt's SVG image plugin is not always installed.
+    // PNGs rather than the SVG: Qt's SVG image plugin is not always installed. The build
+    // compiles in every size it installs.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/quorvel/icons/quorvel-%1.png").arg(size), QSize(size, size));
+    const QDir folder(QStringLiteral(":/quorvel/icons"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        icon.addFile(path, QImageReader(path).size());
     }
     return icon;
 }
