@@ -45,15 +45,21 @@ ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
 ByteView::~ByteView() = default;
 
 void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
-    loader_.reset();
     pending_ = ByteBuffer();
-    classified_ = 0;
-    appended_ = Appended::Ascii;
+    forgetAppended();
     loadAsAppended_ = loadAsAppended;
     forecast_ = std::move(forecast);
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
     show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
+}
+
+void ByteView::forgetAppended() {
+    loader_.reset();
+    classified_ = 0;
+    appended_ = Appended::Ascii;
+    loadAsAppended_ = false;
+    forecast_ = {};
 }
 
 void ByteView::appendLine(std::string_view line) {
@@ -146,9 +152,8 @@ void ByteView::flush() {
     handOver(true);
     const ByteEncoding encoding =
         appended_ == Appended::Windows1252 ? ByteEncoding::Windows1252 : ByteEncoding::Utf8;
-    appended_ = Appended::Ascii;
-    loadAsAppended_ = false;
     finishLoader(encoding);
+    forgetAppended();
 }
 
 void ByteView::replace(std::string text, ByteEncoding encoding) {
@@ -172,10 +177,7 @@ void ByteView::setBytes(std::string_view bytes) {
 }
 
 void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded) {
-    loader_.reset();
-    classified_ = 0;
-    appended_ = Appended::Ascii;
-    loadAsAppended_ = false;
+    forgetAppended();
     startLoader(bytes.size());
     load(bytes, encoding == ByteEncoding::Windows1252, releaseLoaded);
 }

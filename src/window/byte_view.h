@@ -53,6 +53,8 @@ class ByteView {
     // ASCII they read the same in either encoding and can go into the document at once.
     enum class Appended { Ascii, Utf8, Windows1252 };
 
+    // Back to no lines appended since the view was emptied, and none loaded as they come.
+    void forgetAppended();
     void classifyPending();
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
