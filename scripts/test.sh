@@ -16,24 +16,23 @@ test_user=quorvel-test
 # root: there the suites run as an unprivileged user of their own.
 run_tests() {
     local dir=$1
-    if [ "$(id -u)" -ne 0 ]; then
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-        return
+    local as_user=() home=""
+    if [ "$(id -u)" -eq 0 ]; then
+        id -u "$test_user" >/dev/null 2>&1 ||
+            useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
+        chmod -R a+rwX "$dir"
+        if runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt"; then
+            home=$(mktemp -d)
+            chmod 0777 "$home"
+            as_user=(runuser -u "$test_user" -- env HOME="$home")
+        else
+            echo "The checkout cannot be read by $test_user: the tests run as root." >&2
+        fi
     fi
-    id -u "$test_user" >/dev/null 2>&1 ||
-        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
-    chmod -R a+rwX "$dir"
-    if ! runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt"; then
-        echo "The checkout cannot be read by $test_user: the tests run as root." >&2
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-        return
+    "${as_user[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    if [ -n "$home" ]; then
+        rm -rf "$home"
     fi
-    local home
-    home=$(mktemp -d)
-    chmod 0777 "$home"
-    runuser -u "$test_user" -- env HOME="$home" \
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-    rm -rf "$home"
 }
 
 build_and_test() {
