@@ -148,7 +148,6 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
 
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string utf8;
-    utf8.reserve(bytes.size() + bytes.size() / 8);
     appendWindows1252AsUtf8(bytes, utf8);
     return utf8;
 }
