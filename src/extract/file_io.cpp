@@ -72,17 +72,79 @@ mode_t modeForNewFile() {
     return 0666 & ~mask;
 }
 
-// Devices, pipes and the like cannot be replaced by a rename; they are written in place.
+// Returns 0 or the errno of the failure.
+int syncFile(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// A rename is only on the disk once its folder is; returns 0 or the errno of the failure.
+int syncFolder(const std::string& folder) {
+    FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() < 0) {
+        // A folder one may write but not read cannot be opened to be synced; the file is saved.
+        return errno == EACCES ? 0 : errno;
+    }
+    const int error = syncFile(handle.get());
+    // Some file systems cannot sync a folder at all and say so with these; they give no better
+    // promise for the rename, so that is no reason to call the save failed.
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// Root may give a file to anyone, an ordinary user only to a group it is in: what may not be
+// kept stays as created, and so does an owner this system cannot name (EINVAL, in a container).
+// Returns 0 or the errno of the failure.
+int keepOwner(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        return errno;
+    }
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) {
+        return 0;
+    }
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+        return 0;
+    }
+    if (errno != EPERM && errno != EINVAL) {
+        return errno;
+    }
+    // The file is someone else's, but its group may still be one this user is in.
+    if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+        errno != EPERM && errno != EINVAL) {
+        return errno;
+    }
+    return 0;
+}
+
+// Whether mkostemp failed because nothing may be created in the folder. Not for lack of room:
+// writing over the old file then would likely fail part way and lose it.
+bool creatingIsRefused(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Writes over the file itself: devices, pipes and the like cannot be replaced by a rename, and a
+// file in a folder nothing can be created in can be saved no other way. A write failing part
+// way here leaves the file cut short.
 void writeInPlace(const std::string& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         throw EFCreateError(path);
     }
-    if (const int error = writeAll(file.get(), bytes)) {
-        throw Exception(writeFailure(path, error));
+    int error = writeAll(file.get(), bytes);
+    // Only a regular file has anything to sync; a device or pipe would refuse.
+    struct stat info {};
+    if (error == 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+        error = syncFile(file.get());
     }
-    if (!file.close()) {
-        throw Exception(writeFailure(path, errno));
+    if (!file.close() && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        throw Exception(writeFailure(path, error));
     }
 }
 
@@ -107,15 +169,33 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
             std::free(resolved);
         }
     }
-    std::string temporary = folderOf(target) + "/.quorvel-XXXXXX";
+    // The rename needs only the folder writable; the file's own permissions decide, as they
+    // would for opening it to write.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw EFCreateError(path);
+    }
+    const std::string folder = folderOf(target);
+    std::string temporary = folder + "/.quorvel-XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) {
+        if (exists && creatingIsRefused(errno)) {
+            writeInPlace(path, bytes);
+            return;
+        }
         throw EFCreateError(path);
     }
     const mode_t mode = exists ? (existing.st_mode & 07777) : modeForNewFile();
     int error = writeAll(file.get(), bytes);
+    // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
+    if (error == 0 && exists) {
+        error = keepOwner(file.get(), existing);
+    }
     if (error == 0 && ::fchmod(file.get(), mode) != 0) {
         error = errno;
+    }
+    // On the disk before the rename, or a power loss could leave the new name on an empty file.
+    if (error == 0) {
+        error = syncFile(file.get());
     }
     if (!file.close() && error == 0) {
         error = errno;
@@ -126,6 +206,9 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
     if (error != 0) {
         ::unlink(temporary.c_str());
         throw Exception(writeFailure(path, error));
+    }
+    if (const int folderError = syncFolder(folder)) {
+        throw Exception(writeFailure(path, folderError));
     }
 }
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "exceptions.h"
 #include "temp_dir.h"
@@ -120,6 +122,106 @@ TEST(WriteFileReplacing, missingFolderRaisesCreateError) {
     const std::string path = dir.file("no/such/folder.csv");
     EXPECT_EQ(messageOf<EFCreateError>([&] { writeFileReplacing(path, "x"); }),
               "Cannot create file " + path);
+}
+
+// The rename needs only the folder writable, so the file's own permissions must decide; a folder
+// nothing can be created in still lets a writable file be saved, over itself.
+TEST(WriteFileReplacing, permissionsDecideWhetherAndHowTheFileIsSaved) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes whatever the permissions say; run as an ordinary user";
+    }
+    using fs::perms;
+    const perms open = perms::owner_all | perms::group_read | perms::group_exec |
+                       perms::others_read | perms::others_exec;
+    const perms locked = perms::owner_read | perms::owner_exec | perms::group_read |
+                         perms::group_exec | perms::others_read | perms::others_exec;
+    const perms writable = perms::owner_read | perms::owner_write | perms::group_read |
+                           perms::others_read;
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    struct Case {
+        const char* what;
+        perms folder;
+        std::optional<perms> file;  // none: there is no file yet
+        bool throughLink;           // written by the name of a link in another folder
+        bool saved;
+    };
+    const Case cases[] = {
+        {"read-only file", open, readOnly, false, false},
+        {"read-only file behind a link", open, readOnly, true, false},
+        {"read-only file in a read-only folder", locked, readOnly, false, false},
+        {"writable file in a read-only folder", locked, writable, false, true},
+        {"writable file in a read-only folder, behind a link", locked, writable, true, true},
+        {"new file in a read-only folder", locked, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path folder = dir.path() / "folder";
+        fs::create_directory(folder);
+        const std::string file = (folder / "doc.csv").string();
+        if (c.file) {
+            testing::writeBytes(file, "old");
+            fs::permissions(file, *c.file);
+        }
+        std::string path = file;
+        if (c.throughLink) {
+            path = dir.file("link.csv");
+            fs::create_symlink(file, path);
+        }
+        fs::permissions(folder, c.folder);
+
+        const std::string message = messageOf<Exception>([&] { writeFileReplacing(path, "new"); });
+
+        if (c.saved) {
+            EXPECT_EQ(message, "(nothing was raised)");
+            EXPECT_EQ(testing::readBytes(file), "new");
+        } else {
+            EXPECT_EQ(message, "Cannot create file " + path);
+            if (c.file) {
+                EXPECT_EQ(testing::readBytes(file), "old");
+            }
+        }
+        if (c.file) {
+            EXPECT_EQ(fs::status(file).permissions(), *c.file);
+        }
+        EXPECT_EQ(entriesOf(folder),
+                  c.file ? std::vector<std::string>{"doc.csv"} : std::vector<std::string>{});
+    }
+}
+
+// Root keeps owner and group; an ordinary user can keep a group it belongs to. A change of owner
+// clears the set-group-ID bit, so this also shows the mode is set after the owner.
+TEST(WriteFileReplacing, keepsTheOwnerAndGroupWhereItMay) {
+    uid_t owner = ::geteuid();
+    gid_t group = 0;
+    if (owner == 0) {
+        owner = 4242;
+        group = 4343;
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+        groups.resize(static_cast<std::size_t>(
+            ::getgroups(static_cast<int>(groups.size()), groups.data())));
+        const auto other = std::find_if(groups.begin(), groups.end(),
+                                        [](gid_t gid) { return gid != ::getegid(); });
+        if (other == groups.end()) {
+            GTEST_SKIP() << "needs root, or a user in a group besides its primary one";
+        }
+        group = *other;
+    }
+    TempDir dir;
+    const std::string path = dir.file("shared.csv");
+    testing::writeBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02750), 0);
+
+    writeFileReplacing(path, "new");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 02750u);
+    EXPECT_EQ(testing::readBytes(path), "new");
 }
 
 }  // namespace
