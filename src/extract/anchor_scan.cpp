@@ -8,6 +8,7 @@
 #include "byte_search.h"
 #include "line_file.h"
 #include "line_sort.h"
+#include "memory_gauge.h"
 #include "status_text.h"
 #include "text_ops.h"
 
@@ -85,8 +86,12 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
 void sortViewLines(ExtractView& view) {
     const LocaleCollator collator(collationLocaleFromEnvironment());
     SortedText sorted;
-    // The sort reads the view's own text and writes a new one: no copy of the list is made.
-    view.useViewText([&](std::string_view text) { sorted = sortedText(text, collator); });
+    // The sort reads the view's own text and writes a new one: no copy of the list is made, but
+    // the new one and an entry per line must fit beside it.
+    view.useViewText([&](std::string_view text) {
+        requireMemory(view.memory(), sortMemoryNeed(text));
+        sorted = sortedText(text, collator);
+    });
     view.setViewText(std::move(sorted.text), sorted.encoding);
 }
 

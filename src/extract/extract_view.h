@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "memory_gauge.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -38,6 +39,8 @@ class ExtractView {
     // How far a command has read its input (the page, or the working file): a view may size
     // itself by it for the lines still to come.
     virtual void inputRead(std::size_t /*readBytes*/, std::size_t /*totalBytes*/) {}
+    // What tells whether there is memory for a big text before it is taken.
+    virtual const MemoryGauge& memory() const { return systemMemory(); }
     // A wait during which the window is not serviced; the window does it on its own thread.
     virtual void pauseUnserviced(std::chrono::milliseconds duration) {
         std::this_thread::sleep_for(duration);

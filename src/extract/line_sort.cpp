@@ -203,4 +203,11 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     return sorted;
 }
 
+std::size_t sortMemoryNeed(std::string_view text) {
+    // Every CR and every LF may end a line, and the last line may have no break.
+    const auto breaks = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
+    return text.size() + 2 * (breaks + 1) + (breaks + 1) * sizeof(PackedLine);
+}
+
 }  // namespace quorvel

@@ -35,4 +35,7 @@ struct SortPlan {
 SortedText sortedText(std::string_view text, const LocaleCollator& collator,
                       const SortPlan& plan = {});
 
+// At most the memory sortedText(text) takes: the sorted text and an entry per line.
+std::size_t sortMemoryNeed(std::string_view text);
+
 }  // namespace quorvel

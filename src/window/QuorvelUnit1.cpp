@@ -38,7 +38,7 @@ std::string localPath(const QString& path) {
 }  // namespace
 
 TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
-               HelpService* help, QWidget* parent)
+               HelpService* help, const MemoryGauge& memory, QWidget* parent)
     : QMainWindow(parent),
       OpenDialog1{FileDialog::Mode::Open,
                   {QStringLiteral("HTML Files (*.html *.htm)")},
@@ -51,7 +51,8 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
       edition_(edition),
       dispatcher_(dispatcher),
       fileChooser_(fileChooser),
-      help_(edition.hasHelp ? help : nullptr) {
+      help_(edition.hasHelp ? help : nullptr),
+      memory_(memory) {
     setWindowTitle(edition_.caption);
     createView();
     createMenu();
@@ -64,10 +65,9 @@ TForm1::~TForm1() = default;
 
 void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
-    // A document without a style byte per character: the view is plain text, and a list of a
-    // hundred megabytes would otherwise cost as much again.
-    // (the byte view gives the widget such a document whenever its text is replaced).
-    bytes_ = std::make_unique<ByteView>(*Memo1);
+    // The byte view gives the widget its documents: plain text, without a style byte per
+    // character, which would cost as much again as a big list.
+    bytes_ = std::make_unique<ByteView>(*Memo1, memory_);
     Memo1->setWrapMode(QsciScintilla::WrapNone);
     Memo1->setMarginWidth(0, 0);
     Memo1->setMarginWidth(1, 0);
@@ -131,9 +131,11 @@ void TForm1::runCommand(void (TForm1::*handler)()) {
         return;
     }
     commandRunning_ = true;
-    dispatcher_.run(this, [this, handler] { (this->*handler)(); });
-    bytes_->flush();
-    statusLine_->finish();
+    dispatcher_.run(this, [this, handler] {
+        // The status line shows how the command ended before an error box can cover it.
+        const auto showStatus = qScopeGuard([this] { statusLine_->finish(); });
+        (this->*handler)();
+    });
     commandRunning_ = false;
     if (!waitingCommands_.empty()) {
         const auto next = waitingCommands_.front();
@@ -153,18 +155,19 @@ void TForm1::runInBackground(const std::function<void()>& work) {
         QApplication::restoreOverrideCursor();
     });
     runServicingWindow([this, &work] {
+        const std::string statusBefore = statusLine_->latest();
         try {
             work();
+            bytes_->commit();
         } catch (...) {
-            // What the command wrote before it failed stays in the view; the first error is
-            // the one to report.
-            try {
-                bytes_->flush();
-            } catch (...) {
+            // A command that fails before its new text is complete leaves the user's text, and
+            // the status line that goes with it, as they were. A text that was complete is
+            // shown already (the failure came after it, saving the working file say).
+            if (bytes_->abandon()) {
+                statusLine_->set(statusBefore);
             }
             throw;
         }
-        bytes_->flush();
     });
 }
 
@@ -304,8 +307,10 @@ bool TForm1::execute(FileDialog& dialog) {
     if (!chosen) {
         return false;
     }
-    // A name typed without an extension gets the dialog's, whichever dialog took it.
-    dialog.FileName = withDefaultSuffix(*chosen, dialog.defaultSuffix);
+    // A name typed without an extension gets the dialog's, whichever dialog took it, in the letter
+    // case of a file that has it.
+    dialog.FileName =
+        withExistingSuffixCase(withDefaultSuffix(*chosen, dialog.defaultSuffix), dialog.defaultSuffix);
     return true;
 }
 
@@ -388,6 +393,8 @@ void TForm1::setViewText(std::string text, ByteEncoding encoding) {
 }
 
 void TForm1::saveViewText(const std::string& fileName) {
+    // The text saved is complete: the view shows it, whether or not it can be written.
+    bytes_->commit();
     bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
 }
 

@@ -33,9 +33,11 @@ class TForm1 : public QMainWindow, public ExtractView {
     Q_OBJECT
 
   public:
-    // help is the full edition's help; the lean edition has none.
+    // help is the full edition's help; the lean edition has none. memory tells whether a big
+    // list fits before the view takes it.
     TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
-           HelpService* help = nullptr, QWidget* parent = nullptr);
+           HelpService* help = nullptr, const MemoryGauge& memory = systemMemory(),
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Handlers.
@@ -63,6 +65,7 @@ class TForm1 : public QMainWindow, public ExtractView {
     void focusView() override;
     void pauseUnserviced(std::chrono::milliseconds duration) override;
     void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
+    const MemoryGauge& memory() const override { return memory_; }
 
     // True while a menu command runs; other commands and a close request wait for its end.
     bool commandRunning() const { return commandRunning_; }
@@ -101,12 +104,13 @@ class TForm1 : public QMainWindow, public ExtractView {
     void createMenu();
     void createStatusBar();
     void place();
-    // Runs a handler through the one place that shows errors, then brings the view and the
-    // status line up to date, also after a failure.
+    // Runs a handler, every step of it, through the one place that shows errors, with the
+    // status line up to date before an error is shown.
     void connectCommand(QAction* action, void (TForm1::*handler)());
     void runCommand(void (TForm1::*handler)());
     // The long part of a command: on a thread of its own, with the busy pointer, while the window
-    // goes on painting and answering; the view's new text is in the widget when it returns.
+    // goes on painting and answering. The view's new text is in the widget when it returns; when
+    // it fails, the text it had not completed is dropped and the user's stays.
     void runInBackground(const std::function<void()>& work);
     bool execute(FileDialog& dialog);
     void setUpHelp();
@@ -117,6 +121,7 @@ class TForm1 : public QMainWindow, public ExtractView {
     CommandDispatcher& dispatcher_;
     FileChooser& fileChooser_;
     HelpService* help_;
+    const MemoryGauge& memory_;
     std::unique_ptr<ByteView> bytes_;
     std::unique_ptr<StatusLine> statusLine_;
     bool placed_ = false;

@@ -20,6 +20,9 @@ namespace {
 // Lines go to the document in pieces of this size; a few wait at most.
 constexpr std::size_t kPieceBytes = 4 << 20;
 
+// The document keeps where each line starts, and grows that list by copying it.
+constexpr std::size_t kIndexBytesPerLine = 16;
+
 // Plain text without a style byte per character, and positions that hold past 2 GiB.
 constexpr long kDocumentOptions = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE |
                                   QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
@@ -36,22 +39,26 @@ void releasePages(std::string_view bytes) {
     }
 }
 
+std::size_t lineCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 }  // namespace
 
-ByteView::ByteView(QsciScintilla& widget) : widget_(widget) {
-    clear();
+ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory)
+    : widget_(widget), memory_(memory) {
+    const long document =
+        widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
+    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
 }
 
 ByteView::~ByteView() = default;
 
 void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
-    pending_ = ByteBuffer();
-    forgetAppended();
+    abandon();
+    replacing_ = true;
     loadAsAppended_ = loadAsAppended;
     forecast_ = std::move(forecast);
-    const long document =
-        widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
-    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
 }
 
 void ByteView::forgetAppended() {
@@ -60,14 +67,46 @@ void ByteView::forgetAppended() {
     appended_ = Appended::Ascii;
     loadAsAppended_ = false;
     forecast_ = {};
+    appendedBytes_ = 0;
+    appendedLines_ = 0;
+    checkedAt_ = 0;
+}
+
+bool ByteView::abandon() {
+    const bool dropped = replacing_ || loader_ || pending_.size() != 0;
+    forgetAppended();
+    pending_ = ByteBuffer();
+    replacing_ = false;
+    return dropped;
 }
 
 void ByteView::appendLine(std::string_view line) {
     pending_.append(line);
     pending_.append("\r\n");
+    appendedBytes_ += line.size() + 2;
+    ++appendedLines_;
+    if (appendedBytes_ - checkedAt_ >= kPieceBytes) {
+        checkMemory();
+    }
     if (loadAsAppended_ && pending_.size() >= kPieceBytes) {
         handOver(false);
     }
+}
+
+void ByteView::checkMemory() {
+    checkedAt_ = appendedBytes_;
+    if (appendedBytes_ == 0) {
+        return;
+    }
+    const std::size_t expected =
+        std::max(forecast_ ? forecast_(appendedBytes_) : 0, appendedBytes_);
+    const double linesPerByte = double(appendedLines_) / double(appendedBytes_);
+    const std::size_t comingBytes = expected - appendedBytes_;
+    const auto comingLines = static_cast<std::size_t>(double(comingBytes) * linesPerByte);
+    // The bytes still to come, twice over if they are shown converted, and the document's index
+    // of where each line starts.
+    const std::size_t perByte = appended_ == Appended::Windows1252 ? 2 : 1;
+    requireMemory(memory_, comingBytes * perByte + comingLines * kIndexBytesPerLine);
 }
 
 void ByteView::classifyPending() {
@@ -137,43 +176,58 @@ void ByteView::show(void* document, ByteEncoding encoding) {
                           reinterpret_cast<long>(previous));
 }
 
-void ByteView::flush() {
-    if (!loader_ && pending_.size() == 0) {
+void ByteView::commit() {
+    if (!replacing_) {
+        if (pending_.size() != 0) {
+            // Lines appended to the text the view already had: rare, and never big.
+            std::string whole;
+            useWidgetBytes([&whole](std::string_view bytes) { whole = bytes; });
+            whole.append(pending_.view());
+            setBytes(whole);
+        }
         return;
     }
-    if (!loader_ && !widgetEmpty()) {
-        // Lines appended to a text the view already had: rare, and never big.
-        std::string whole;
-        useWidgetBytes([&whole](std::string_view bytes) { whole = bytes; });
-        whole.append(pending_.view());
-        setBytes(whole);
-        return;
+    // The last lines' share of memory, and the index of the lines loaded at once.
+    checkMemory();
+    if (!loader_) {
+        classifyPending();
+        const std::size_t converted = appended_ == Appended::Windows1252 ? 2 * pending_.size() : 0;
+        requireMemory(memory_, converted + appendedLines_ * kIndexBytesPerLine);
     }
     handOver(true);
     const ByteEncoding encoding =
         appended_ == Appended::Windows1252 ? ByteEncoding::Windows1252 : ByteEncoding::Utf8;
     finishLoader(encoding);
     forgetAppended();
+    replacing_ = false;
 }
 
 void ByteView::replace(std::string text, ByteEncoding encoding) {
-    pending_ = ByteBuffer();
     // The text is the view's own from here on: each piece's memory goes back to the system as
     // soon as the piece is in the loader's queue, so the text and the document it becomes are
-    // never both held whole.
+    // never both held whole; a converted text grows, though.
+    const std::size_t lines = replacing_ && appendedBytes_ == text.size() ? appendedLines_
+                                                                          : lineCount(text);
+    requireMemory(memory_, (encoding == ByteEncoding::Windows1252 ? 2 * text.size() : 0) +
+                               lines * kIndexBytesPerLine);
+    pending_ = ByteBuffer();
     startLoading(text, encoding, true);
     std::string().swap(text);
     finishLoader(encoding);
+    replacing_ = false;
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    const ByteEncoding encoding = detectEncoding(bytes);
+    requireMemory(memory_, bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) +
+                               lineCount(bytes) * kIndexBytesPerLine);
     // The lines still waiting are replaced too, but freed only on return, in case bytes lies in
     // them.
     const ByteBuffer replaced = std::move(pending_);
     pending_ = ByteBuffer();
-    const ByteEncoding encoding = detectEncoding(bytes);
     startLoading(bytes, encoding);
     finishLoader(encoding);
+    replacing_ = false;
 }
 
 void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded) {
@@ -200,14 +254,6 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     return reinterpret_cast<void*>(previous);
 }
 
-bool ByteView::widgetEmpty() const {
-    bool empty = true;
-    onThreadOf(&widget_, [this, &empty] {
-        empty = widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH) == 0;
-    });
-    return empty;
-}
-
 std::string_view ByteView::widgetUtf8() const {
     std::string_view text;
     // Asking for the pointer closes the buffer's gap: the widget's thread does that, and paints
@@ -225,12 +271,12 @@ std::string_view ByteView::widgetUtf8() const {
 }
 
 void ByteView::withBytes(const std::function<void(std::string_view)>& use) {
-    if (!loader_ && pending_.size() != 0 && widgetEmpty()) {
-        // The waiting lines are the whole text, as bytes already: no need to set them first.
+    if (replacing_ && !loader_) {
+        // The new text is all waiting, as bytes already: no need to show it first.
         use(pending_.view());
         return;
     }
-    flush();
+    commit();
     useWidgetBytes(use);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "byte_buffer.h"
+#include "memory_gauge.h"
 #include "text_codec.h"
 
 class QsciScintilla;
@@ -22,31 +23,40 @@ class DocumentLoader;
 // they are, other bytes are shown as Windows-1252 and given back in it, so bytes to view to bytes
 // is the identity.
 //
-// A command fills the view from a thread of its own. Its lines go into a document that is built
-// beside the widget (on yet another thread, as they come, when the view was emptied for them)
-// and takes the widget's place in one step at the end, so a big text never stalls the window.
+// A command fills the view from a thread of its own. Its lines go into a new text that is built
+// beside the widget (on yet another thread, as they come, when asked to) and takes the widget's
+// place in one step once complete, so a big text never stalls the window, and a command that
+// fails part way leaves the user's text as it was. Before the new text takes more memory, the
+// gauge is asked whether there is that much: a text that would not fit is an error, not a
+// process killed by the system.
 // One thread at a time uses a ByteView; what it does to the widget runs on the widget's thread.
 class ByteView {
   public:
-    explicit ByteView(QsciScintilla& widget);
+    explicit ByteView(QsciScintilla& widget, const MemoryGauge& memory = systemMemory());
     ~ByteView();
 
     // Given the bytes appended so far, the size the whole text is expected to reach; 0 when
     // nothing is known.
     using SizeForecast = std::function<std::size_t(std::size_t appendedBytes)>;
 
-    // Empties the view. With loadAsAppended, the lines appended next go into the new document
-    // as they come; a forecast, when there is one, sizes it once instead of growing it.
+    // Starts a new, empty text; the widget keeps showing its own until commit(). With
+    // loadAsAppended, the lines appended next go into the new document as they come; a forecast,
+    // when there is one, sizes it once instead of growing it.
     void clear(bool loadAsAppended = false, SizeForecast forecast = {});
+    // Adds a line and CR LF to the new text, or to the widget's when no new one was started.
     void appendLine(std::string_view line);
-    // Replaces the whole text by text in an encoding already detected.
+    // Replaces the whole text by text in an encoding already detected, at once.
     void replace(std::string text, ByteEncoding encoding);
     void setBytes(std::string_view bytes);
-    // Calls use(bytes) with the whole text, appended lines included, without copying it when the
-    // text is already in the right encoding.
+    // Calls use(bytes) with the whole text, the new one if one is being built, without copying
+    // it when it is already in the right encoding. A new text is shown first if it is being
+    // loaded as it comes.
     void withBytes(const std::function<void(std::string_view)>& use);
-    // Puts the appended lines into the widget.
-    void flush();
+    // Shows the new text, or the lines appended to the widget's.
+    void commit();
+    // Drops the new text and the lines appended, if any, and the widget keeps its text. True when
+    // there was something to drop.
+    bool abandon();
 
   private:
     // What the bytes appended since the view was emptied have been so far: as long as they are
@@ -55,6 +65,8 @@ class ByteView {
 
     // Back to no lines appended since the view was emptied, and none loaded as they come.
     void forgetAppended();
+    // Asks the gauge for what the rest of the new text will need, as far as it can be told.
+    void checkMemory();
     void classifyPending();
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
@@ -66,13 +78,17 @@ class ByteView {
     void show(void* document, ByteEncoding encoding);
     // The widget's thread. Returns the document the widget had, with a reference to drop.
     void* attach(void* document, ByteEncoding encoding);
-    bool widgetEmpty() const;
     std::string_view widgetUtf8() const;
     void useWidgetBytes(const std::function<void(std::string_view)>& use) const;
 
     QsciScintilla& widget_;
+    const MemoryGauge& memory_;
     ByteEncoding encoding_ = ByteEncoding::Utf8;  // of the widget's text
+    bool replacing_ = false;                      // a new text is being built
     ByteBuffer pending_;
+    std::size_t appendedBytes_ = 0;  // of the new text so far
+    std::size_t appendedLines_ = 0;
+    std::size_t checkedAt_ = 0;  // appendedBytes_ at the last memory check
     std::size_t classified_ = 0;
     Appended appended_ = Appended::Ascii;
     bool loadAsAppended_ = false;

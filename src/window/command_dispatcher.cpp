@@ -3,6 +3,7 @@
 
 #include "command_dispatcher.h"
 
+#include <exception>
 #include <new>
 
 #include "error_box.h"
@@ -20,6 +21,9 @@ void CommandDispatcher::run(QWidget* owner, const std::function<void()>& command
         message = QString::fromLocal8Bit(error.what());
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        // Not one of the program's own errors, but the program goes on all the same.
+        message = QString::fromLocal8Bit(error.what());
     }
     errorBox_.show(owner, title_, errorBoxText(message));
 }

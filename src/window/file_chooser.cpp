@@ -4,6 +4,7 @@
 #include "file_chooser.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 
 namespace quorvel {
@@ -28,6 +29,28 @@ QString withDefaultSuffix(const QString& path, const QString& suffix) {
         return path;
     }
     return path + u'.' + suffix;
+}
+
+QString withExistingSuffixCase(const QString& path, const QString& suffix) {
+    const QFileInfo named(path);
+    const QString fileName = named.fileName();
+    if (suffix.isEmpty() || named.exists() || !fileName.endsWith(u'.' + suffix)) {
+        return path;
+    }
+    const QString stem = fileName.chopped(suffix.size());  // with its dot
+    QString found;
+    const QStringList names =
+        named.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (name.size() != fileName.size() || !name.startsWith(stem) ||
+            !name.endsWith(suffix, Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (found.isEmpty() || name == stem + suffix.toLower()) {
+            found = name;
+        }
+    }
+    return found.isEmpty() ? path : path.chopped(fileName.size()) + found;
 }
 
 }  // namespace quorvel

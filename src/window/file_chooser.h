@@ -36,4 +36,10 @@ class QtFileChooser : public FileChooser {
 // The name with ".suffix" added when its file name part has no extension.
 QString withDefaultSuffix(const QString& path, const QString& suffix);
 
+// Linux names tell letter case apart, so a default extension added in the case the dialog gives
+// it ("page.HTML") may miss the file the user meant ("page.html"). When path ends with ".suffix"
+// and names no file, the existing file of that name whose extension differs only in letter case
+// (the all lower case one first); otherwise path.
+QString withExistingSuffixCase(const QString& path, const QString& suffix);
+
 }  // namespace quorvel

@@ -43,6 +43,11 @@ QString StatusLine::text() const {
     return label_.text();
 }
 
+std::string StatusLine::latest() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+}
+
 void StatusLine::show() {
     label_.setText(QString::fromLocal8Bit(latest_.data(), static_cast<qsizetype>(latest_.size())));
     shown_ = true;

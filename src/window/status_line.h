@@ -22,7 +22,10 @@ class StatusLine {
 
     void set(std::string_view text);
     void finish();
+    // What the label shows.
     QString text() const;
+    // The last text set, shown or not yet.
+    std::string latest() const;
 
   private:
     void show();
@@ -30,7 +33,7 @@ class StatusLine {
 
     QLabel& label_;
     int repaintEveryMs_;
-    std::mutex mutex_;  // latest_, shown_ and sinceRepaint_ are set from either thread
+    mutable std::mutex mutex_;  // latest_, shown_ and sinceRepaint_ are set from either thread
     std::string latest_;
     bool shown_ = true;
     QElapsedTimer sinceRepaint_;

@@ -4,12 +4,15 @@
 #include "line_sort.h"
 
 #include "line_list.h"
+#include "exceptions.h"
 #include "text_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -166,6 +169,22 @@ std::string reversedList(const Groups& groups) {
     }
     std::reverse(lines.begin(), lines.end());
     return joinedByLf(lines);
+}
+
+// ICU counts lengths in 32 bits: a longer record is an error, never a length that wrapped round
+// to a short or negative one. (The text is not read before the length is checked.)
+TEST(LocaleCollator, aRecordLongerThanICUCanCountIsAnErrorNotAWrappedLength) {
+    const LocaleCollator collator("en_US");
+    const std::string small = "abc";
+    const std::size_t over = std::size_t(std::numeric_limits<int32_t>::max()) + 1;
+    for (const std::size_t size : {over, std::size_t(1) << 32, (std::size_t(1) << 32) + 3}) {
+        const std::string_view huge(small.data(), size);
+        EXPECT_THROW(collator.compareUtf8(huge, "a"), Exception) << size;
+        EXPECT_THROW(collator.compareUtf8("a", huge), Exception) << size;
+        const std::u16string_view huge16(u"abc", size);
+        EXPECT_THROW(collator.compare(huge16, u"a"), Exception) << size;
+    }
+    EXPECT_LT(collator.compareUtf8("a", "b"), 0);
 }
 
 TEST(LineSort, linesAreTakenByTheLoadRuleAndJoinedWithCrLf) {

@@ -5,11 +5,16 @@
 
 #include <QString>
 #include <deque>
+#include <exception>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "error_box.h"
 #include "file_chooser.h"
+#include "memory_gauge.h"
 
 namespace quorvel::testing {
 
@@ -36,16 +41,38 @@ class ScriptedFileChooser : public FileChooser {
     int unexpected = 0;
 };
 
-// Keeps what the error box would have shown.
+// Keeps what the error box would have shown, and what the window showed behind it.
 class RecordingErrorBox : public ErrorBox {
   public:
     struct Shown {
         QString caption, text;
+        QString viewBehind, statusBehind;
     };
     void show(QWidget*, const QString& caption, const QString& text) override {
-        shown.push_back({caption, text});
+        Shown box{caption, text, {}, {}};
+        if (behind) {
+            behind(box);
+        }
+        shown.push_back(box);
     }
     std::vector<Shown> shown;
+    // When set, fills in what the window showed as the box came up.
+    std::function<void(Shown&)> behind;
+};
+
+// As much memory as the test says there is, or the failure it says asking for it runs into.
+class ScriptedMemory : public MemoryGauge {
+  public:
+    std::size_t availableBytes() const override {
+        ++asked;
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return available;
+    }
+    std::size_t available = std::numeric_limits<std::size_t>::max();
+    std::exception_ptr failure;
+    mutable int asked = 0;
 };
 
 }  // namespace quorvel::testing

@@ -82,7 +82,7 @@ TEST(ByteView, linesLoadedAsTheyComeReadAsTheWholeTextDecodes) {
             for (const std::string& line : c.lines) {
                 view.appendLine(line);
             }
-            view.flush();
+            view.commit();
         });
         const std::string shown = c.legacy ? windows1252ToUtf8(bytes) : bytes;
         EXPECT_EQ(widget.text().toUtf8().toStdString() == shown, true) << c.name;
@@ -115,10 +115,68 @@ TEST(ByteView, linesAppendedToTextTheViewHadFollowIt) {
     ByteView view(widget);
     view.setBytes("typed\r\n");
     view.appendLine(kLegacy);
-    view.flush();
+    view.commit();
     EXPECT_EQ(viewBytes(view), "typed\r\n" + kLegacy + "\r\n");
     EXPECT_EQ(widget.text().toUtf8().toStdString(),
               "typed\r\n" + windows1252ToUtf8(kLegacy) + "\r\n");
+}
+
+// Every document the view gives the widget keeps 64-bit positions, or lines past 2 GiB would be
+// drawn and edited in the wrong place, and has no style bytes.
+TEST(ByteView, everyDocumentHoldsPositionsPast2GiBAndNoStyles) {
+    QsciScintilla widget;
+    ByteView view(widget);
+    const auto options = [&widget] {
+        return widget.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS);
+    };
+    const long wanted = QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE |
+                        QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
+    EXPECT_EQ(options(), wanted) << "new view";
+    const std::vector<std::string> bulk = asciiLines(5u << 20);
+    runServicingWindow([&] {
+        view.clear(true);
+        for (const std::string& line : bulk) {
+            view.appendLine(line);
+        }
+        view.commit();
+    });
+    EXPECT_EQ(options(), wanted) << "lines loaded as they came";
+    runServicingWindow([&] {
+        view.clear();
+        view.appendLine("held");
+        view.commit();
+    });
+    EXPECT_EQ(options(), wanted) << "lines held until the end";
+    runServicingWindow([&] { view.replace(kLegacy, ByteEncoding::Windows1252); });
+    EXPECT_EQ(options(), wanted) << "replaced";
+    view.setBytes(kUtf8);
+    EXPECT_EQ(options(), wanted) << "set";
+}
+
+// A new text shows only once committed; dropped, it leaves the widget's text as it was.
+TEST(ByteView, aNewTextReplacesTheWidgetsOnlyWhenCommitted) {
+    QsciScintilla widget;
+    ByteView view(widget);
+    view.setBytes("the user's\r\n");
+    const std::vector<std::string> bulk = asciiLines(9u << 20);
+    for (const bool loadAsAppended : {false, true}) {
+        runServicingWindow([&] {
+            view.clear(loadAsAppended);
+            for (const std::string& line : bulk) {
+                view.appendLine(line);
+            }
+        });
+        EXPECT_EQ(widget.text(), "the user's\r\n");
+        EXPECT_TRUE(view.abandon());
+        EXPECT_EQ(viewBytes(view), "the user's\r\n");
+    }
+    EXPECT_FALSE(view.abandon());
+    runServicingWindow([&] {
+        view.clear(true);
+        view.appendLine(kUtf8);
+        view.commit();
+    });
+    EXPECT_EQ(viewBytes(view), kUtf8 + "\r\n");
 }
 
 }  // namespace

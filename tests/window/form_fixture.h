@@ -32,7 +32,11 @@ class FormTest : public ::testing::Test {
         : help(helpBook),
           inFolder_(dir.path()),
           dispatcher_(applicationTitle(executable), errorBox),
-          form(edition, dispatcher_, chooser, &help) {
+          form(edition, dispatcher_, chooser, &help, memory) {
+        errorBox.behind = [this](RecordingErrorBox::Shown& box) {
+            box.viewBehind = form.Memo1->text();
+            box.statusBehind = form.statusText();
+        };
         form.show();
         QApplication::processEvents();  // the window takes its place and size once shown
     }
@@ -62,6 +66,7 @@ class FormTest : public ::testing::Test {
     ScriptedFileChooser chooser;
     RecordingErrorBox errorBox;
     HelpService help;
+    ScriptedMemory memory;
 
   private:
     CurrentDirectory inFolder_;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <filesystem>
+#include <vector>
 
 #include "form_fixture.h"
 
@@ -198,9 +199,57 @@ TEST_F(FullEdition, unwritableCurrentDirectoryKeepsTheRecordsInTheView) {
     open(html);
     ASSERT_EQ(errorBox.shown.size(), 1u);
     EXPECT_EQ(errorBox.shown[0].text, "Cannot create file urlsave.txt.");
+    // The box comes up over the command's results.
+    EXPECT_EQ(errorBox.shown[0].viewBehind, "<a>x</a><br>\r\n");
+    EXPECT_EQ(errorBox.shown[0].statusBehind, " Writing Line #: 1");
     EXPECT_EQ(viewBytes(), "<a>x</a><br>\r\n");
     EXPECT_EQ(form.Memo1->text(), "<a>x</a><br>\r\n");  // shown, not only kept
     EXPECT_EQ(form.statusText(), " Writing Line #: 1");
+}
+
+// A name typed without an extension gets the dialog's in upper case, as the dialogs were made;
+// Linux names tell case apart, so the file the user meant is the one whose extension differs
+// only in case.
+TEST_F(FullEdition, aNameTypedWithoutExtensionFindsTheFileWhoseExtensionDiffersInCase) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;
+        const char* opened;  // nullptr: nothing found
+    };
+    const Case cases[] = {
+        {"lower case", {"page.html"}, "page.html"},
+        {"mixed case", {"page.Html"}, "page.Html"},
+        {"lower case first among several", {"page.Html", "page.html", "page.hTML"}, "page.html"},
+        {"as given when it exists", {"page.HTML", "page.html"}, "page.HTML"},
+        {"another extension is not taken", {"page.htm", "pages.html", "Page.html"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempDir folder;
+        for (const char* file : c.files) {
+            writeBytes(folder.file(file), std::string("<a>") + file + "</a>");
+        }
+        errorBox.shown.clear();
+        open(folder.file("page"));
+        if (c.opened == nullptr) {
+            ASSERT_EQ(errorBox.shown.size(), 1u);
+            EXPECT_EQ(errorBox.shown[0].text,
+                      QString::fromStdString("Cannot open file " + folder.file("page.HTML") + "."));
+        } else {
+            EXPECT_TRUE(errorBox.shown.empty());
+            EXPECT_EQ(form.OpenDialog1.FileName.toStdString(), folder.file(c.opened));
+            EXPECT_EQ(viewBytes(), std::string("<a>") + c.opened + "</a><br>\r\n");
+        }
+    }
+
+    // The save dialog's "csv" takes an existing file's case, and makes a new file as given.
+    writeBytes(dir.file("links.CSV"), "old\r\n");
+    form.setViewText("new\r\n");
+    saveAs(dir.file("links"));
+    EXPECT_EQ(readBytes(dir.file("links.CSV")), "new\r\n");
+    EXPECT_FALSE(fs::exists(dir.file("links.csv")));
+    saveAs(dir.file("other"));
+    EXPECT_EQ(readBytes(dir.file("other.csv")), "new\r\n");
 }
 
 TEST_F(FullEdition, saveOverAFolderIsShownAsAnError) {

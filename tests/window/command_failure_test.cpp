@@ -1,0 +1,167 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+#include "form_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::readBytes;
+using testing::writeBytes;
+namespace fs = std::filesystem;
+
+constexpr const char* kUserPage = "<a href=\"http://one.example/\">one</a>\n<a>two</a><A>three</A>";
+constexpr const char* kUserList = "<a href=\"http://one.example/\">one</a><br>\r\n"
+                                  "<a>two</a><br>\r\n<A>three</a><br>\r\n";
+
+// A user's list in the view, with the status line and the working file that go with it: a
+// command that fails must leave all three as they were.
+class FailedCommand : public testing::FormTest {
+  protected:
+    void SetUp() override {
+        open(page(kUserPage));
+        ASSERT_TRUE(errorBox.shown.empty());
+        ASSERT_EQ(viewBytes(), kUserList);
+        ASSERT_EQ(form.statusText(), " Writing Line #: 3");
+    }
+    void expectUserListKept() const {
+        EXPECT_EQ(form.Memo1->text(), kUserList);
+        EXPECT_EQ(viewBytes(), kUserList);
+        EXPECT_EQ(form.statusText(), " Writing Line #: 3");
+        EXPECT_EQ(readBytes("urlsave.txt"), kUserList);
+    }
+    // A file that opens as a regular file and then cannot be read, as on a failing disk.
+    std::string unreadableFile(const char* name) const {
+        const std::string path = dir.file(name);
+        fs::remove(path);
+        fs::create_symlink("/proc/self/mem", path);
+        return path;
+    }
+    void setSort(bool on) {
+        if (form.Sort1->isChecked() != on) {
+            form.Sort1->trigger();
+        }
+    }
+};
+
+TEST_F(FailedCommand, aPageThatCannotBeReadLeavesTheListAlone) {
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "as found");
+        setSort(sorted);
+        errorBox.shown.clear();
+        const std::string path = unreadableFile("failing.html");
+        open(path);
+        ASSERT_EQ(errorBox.shown.size(), 1u);
+        EXPECT_EQ(errorBox.shown[0].text, QString::fromStdString("Cannot open file " + path + "."));
+        EXPECT_EQ(errorBox.shown[0].viewBehind, kUserList);
+        expectUserListKept();
+    }
+}
+
+TEST_F(FailedCommand, aWorkingFileThatCannotBeReadLeavesTheListAlone) {
+    const std::string working = readBytes("urlsave.txt");
+    unreadableFile("urlsave.txt");
+    form.ConverttoCSV1->trigger();
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_EQ(errorBox.shown[0].text, "Cannot open file urlsave.txt.");
+    fs::remove("urlsave.txt");
+    writeBytes("urlsave.txt", working);
+    expectUserListKept();
+}
+
+// Whatever the view runs into while it takes a new text is shown in the error box, and the
+// program goes on with the user's list.
+TEST_F(FailedCommand, aFailureWhileTheViewTakesItsTextIsShownAndTheListKept) {
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"out of memory", std::make_exception_ptr(std::bad_alloc()), "Out of memory."},
+        {"another library error", std::make_exception_ptr(std::runtime_error("Resource lost")),
+         "Resource lost."},
+    };
+    for (const Case& c : cases) {
+        for (const bool sorted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (sorted ? ", sorted" : ""));
+            setSort(sorted);
+            errorBox.shown.clear();
+            memory.failure = c.failure;
+            open(page("<a>new</a>"));
+            memory.failure = nullptr;
+            ASSERT_EQ(errorBox.shown.size(), 1u);
+            EXPECT_EQ(errorBox.shown[0].text, c.shown);
+            writeBytes(dir.file("page.html"), kUserPage);
+            expectUserListKept();
+        }
+    }
+    open(page("<a>new</a>"));  // and the program goes on
+    EXPECT_EQ(viewBytes(), "<a>new</a><br>\r\n");
+}
+
+// A list the system has no memory for is an error before the view takes it, not a process the
+// system kills.
+TEST_F(FailedCommand, aListThatWouldNotFitIsAnErrorAndTheListKept) {
+    // Enough anchors to be checked part way, before the page has been read.
+    std::string big;
+    while (big.size() < (12u << 20)) {
+        big += "<a href=\"http://example.org/" + std::to_string(big.size()) + "\">link</a>\n";
+    }
+    struct Case {
+        const char* name;
+        bool sorted;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"small page", false, "<a>new</a>"},
+        {"small page, sorted", true, "<a>new</a>"},
+        {"big page", false, big},
+        {"big page, sorted", true, big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSort(c.sorted);
+        errorBox.shown.clear();
+        memory.available = c.page.size() / 2;
+        memory.asked = 0;
+        open(page(c.page));
+        ASSERT_EQ(errorBox.shown.size(), 1u);
+        EXPECT_TRUE(errorBox.shown[0].text.startsWith("Not enough memory: the list needs about "))
+            << errorBox.shown[0].text.toStdString();
+        writeBytes(dir.file("page.html"), kUserPage);
+        expectUserListKept();
+        if (c.page.size() > (4u << 20) && !c.sorted) {
+            // Found out from the first pieces, not once the whole list is there.
+            EXPECT_EQ(memory.asked, 1);
+        }
+    }
+    memory.available = 0;
+    errorBox.shown.clear();
+    writeBytes("urlsave.txt", big);
+    form.ConverttoCSV1->trigger();
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_TRUE(errorBox.shown[0].text.startsWith("Not enough memory"));
+    writeBytes("urlsave.txt", kUserList);
+    expectUserListKept();
+
+    memory.available = big.size() * 4;  // and with the memory there, the same page opens
+    errorBox.shown.clear();
+    open(page(big));
+    EXPECT_TRUE(errorBox.shown.empty());
+    // Each line's "</a>" LF becomes "</a><br>" CR LF.
+    const auto lines = static_cast<std::size_t>(std::count(big.begin(), big.end(), '\n'));
+    EXPECT_EQ(viewBytes().size(), big.size() + 5 * lines);
+}
+
+}  // namespace
+}  // namespace quorvel
