@@ -8,6 +8,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
+    # clang and its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
+    clang libclang-rt-dev
     libicu-dev libgtest-dev libbenchmark-dev
     qt6-base-dev libqscintilla2-qt6-dev
     # A monospace font and one with CJK glyphs, so that any page's link text shows.

@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test twice: in a normal build and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets and the packaging
+# checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,8 @@ run_tests() {
     if [ "$(id -u)" -eq 0 ]; then
         id -u "$test_user" >/dev/null 2>&1 ||
             useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
+        # A second group of its own, so that a save can be seen to keep a file's group.
+        id -nG "$test_user" | grep -qw users || usermod -a -G users "$test_user"
         chmod -R a+rwX "$dir"
         if runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt"; then
             home=$(mktemp -d)
@@ -49,4 +52,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build_and_test build-sanitize -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "All tests passed in both builds."
+# Each fuzz target for about a minute: any finding fails the run.
+bash scripts/fuzz.sh
 bash scripts/check-package.sh
