@@ -7,7 +7,8 @@
 // into a fresh view widget. Reports each command's peak memory and the longest time the window's
 // event loop did not run during it, and the peak memory of the window's run against the page.
 //   quorvel_window_bench [megabytes] [sort|nosort] [page kind]
-// (default 100, nosort, dense; "sort" checks the sort option)
+// (default 100, nosort, dense; "sort" checks the sort option). A list over 2 GiB is also checked
+// for lines and edits past 2^31 bytes.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -147,6 +148,48 @@ void reportLoop(const char* command, const CommandFigures& figures, double listB
         figures.peakBytes / pageBytes, longest * 1000, hasPause ? " (besides the pause)" : "");
 }
 
+// On a list of more than 2 GiB, the lines past 2^31 bytes must be where the working file has them
+// and take an edit where it is made: with 32-bit positions they would not.
+bool positionsPast2GiBAreRight(TForm1& form, const std::string& workingFile) {
+    QsciScintilla& view = *form.Memo1;
+    const auto send = [&view](unsigned int message, unsigned long w = 0, long l = 0) {
+        return view.SendScintilla(message, w, l);
+    };
+    const long length = send(QsciScintillaBase::SCI_GETTEXTLENGTH);
+    const long past = 1L << 31;
+    if (length <= past + 4096) {
+        return true;  // nothing to check on a list this size
+    }
+    std::ifstream file(workingFile, std::ios::binary);
+    bool right = true;
+    for (const long at : {past, past + 1, (past + length) / 2, length - 2}) {
+        const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+        const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const auto* range = reinterpret_cast<const char*>(
+            send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        const std::string shown(range, static_cast<std::size_t>(end - start));
+        std::string stored(shown.size() + 2, '\0');
+        file.seekg(start - 2);
+        file.read(stored.data(), static_cast<std::streamsize>(stored.size()));
+        const bool same = start <= at && at <= end + 2 && stored == "\r\n" + shown;
+        std::printf("position %ld: line %ld starts at %ld, %s the working file\n", at, line, start,
+                    same ? "as in" : "NOT as in");
+        right = right && same;
+    }
+    // An edit past 2^31 lands where it is made, and is then taken back.
+    const long last = send(QsciScintillaBase::SCI_GETLINECOUNT) - 2;
+    const long lastStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+    send(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(lastStart),
+         reinterpret_cast<long>("EDIT"));
+    const bool edited = send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(lastStart)) == 'E' &&
+                        send(QsciScintillaBase::SCI_GETCHARAT, 0) == '<' &&
+                        send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length + 4;
+    send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(lastStart), 4);
+    std::printf("an edit at %ld %s\n", lastStart, edited ? "lands there" : "does NOT land there");
+    return right && edited && send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length;
+}
+
 void report(const char* command, double seconds, double baseline) {
     std::printf("%-16s %7.2f s   baseline %7.2f s   ratio %.2f\n", command, seconds, baseline,
                 seconds / baseline);
@@ -195,6 +238,9 @@ int main(int argc, char** argv) {
         open = measureCommand(loop, form.OpenHTML1);
         listBytes = double(std::filesystem::file_size(kWorkingFileName));
         std::printf("records: %s\n", form.statusText().toUtf8().constData());
+        if (!positionsPast2GiBAreRight(form, kWorkingFileName)) {
+            return 1;
+        }
         convert = measureCommand(loop, form.ConverttoCSV1);
         std::printf("links: %s\n", form.statusText().toUtf8().constData());
         save = measureCommand(loop, form.SaveasCSV1);
