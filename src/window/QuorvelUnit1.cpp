@@ -9,20 +9,17 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <thread>
 
 #include "anchor_scan.h"
 #include "background_work.h"
 #include "command_dispatcher.h"
-#include "file_io.h"
+#include "help_keys.h"
 #include "help_window.h"
 #include "link_conversion.h"
 
@@ -57,6 +54,9 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
     createView();
     createMenu();
     createStatusBar();
+    // The byte view gives the widget its documents: plain text, without a style byte per
+    // character, which would cost as much again as a big list.
+    view_ = std::make_unique<FormExtractView>(*Memo1, *StatusBar1, memory_);
     setUpHelp();
     resize(kOuterSize);
 }
@@ -65,9 +65,6 @@ TForm1::~TForm1() = default;
 
 void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
-    // The byte view gives the widget its documents: plain text, without a style byte per
-    // character, which would cost as much again as a big list.
-    bytes_ = std::make_unique<ByteView>(*Memo1, memory_);
     Memo1->setWrapMode(QsciScintilla::WrapNone);
     Memo1->setMarginWidth(0, 0);
     Memo1->setMarginWidth(1, 0);
@@ -102,13 +99,16 @@ void TForm1::createMenu() {
         Sort1 = Options1->addAction(QStringLiteral("&Sort"));
         // A checkable action inverts its own check mark when chosen; the mark is the option.
         Sort1->setCheckable(true);
-        connect(Sort1, &QAction::toggled, this, [this](bool checked) { sortChecked_ = checked; });
+        connect(Sort1, &QAction::toggled, this,
+                [this](bool checked) { view_->setSortChecked(checked); });
     }
 
     N3 = menuBar()->addMenu(QStringLiteral("?"));
     Contents1 = N3->addAction(QStringLiteral("&Contents"));
     N4 = N3->addSeparator();
     About1 = N3->addAction(QStringLiteral("&About"));
+    connectCommand(Contents1, &TForm1::Contents1Click);
+    connectCommand(About1, &TForm1::About1Click);
 }
 
 void TForm1::createStatusBar() {
@@ -116,7 +116,6 @@ void TForm1::createStatusBar() {
     statusBar()->addPermanentWidget(StatusBar1, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
-    statusLine_ = std::make_unique<StatusLine>(*StatusBar1);
 }
 
 void TForm1::connectCommand(QAction* action, void (TForm1::*handler)()) {
@@ -133,7 +132,7 @@ void TForm1::runCommand(void (TForm1::*handler)()) {
     commandRunning_ = true;
     dispatcher_.run(this, [this, handler] {
         // The status line shows how the command ended before an error box can cover it.
-        const auto showStatus = qScopeGuard([this] { statusLine_->finish(); });
+        const auto showStatus = qScopeGuard([this] { view_->showStatus(); });
         (this->*handler)();
     });
     commandRunning_ = false;
@@ -147,27 +146,22 @@ void TForm1::runCommand(void (TForm1::*handler)()) {
     }
 }
 
-void TForm1::runInBackground(const std::function<void()>& work) {
+void TForm1::runInBackground(bool loadAsAppended, const std::function<void()>& work) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     workRunning_ = true;
     const auto restore = qScopeGuard([this] {
         workRunning_ = false;
         QApplication::restoreOverrideCursor();
     });
+    view_->prepareCommand(loadAsAppended);
     runServicingWindow([this, &work] {
-        const std::string statusBefore = statusLine_->latest();
         try {
             work();
-            bytes_->commit();
         } catch (...) {
-            // A command that fails before its new text is complete leaves the user's text, and
-            // the status line that goes with it, as they were. A text that was complete is
-            // shown already (the failure came after it, saving the working file say).
-            if (bytes_->abandon()) {
-                statusLine_->set(statusBefore);
-            }
+            view_->finishCommand(false);
             throw;
         }
+        view_->finishCommand(true);
     });
 }
 
@@ -187,80 +181,27 @@ void TForm1::setUpHelp() {
         Options1->menuAction()->setProperty("HelpContext", 600);
         Sort1->setProperty("HelpContext", 600);
     }
-    connectCommand(Contents1, &TForm1::Contents1Click);
-    connectCommand(About1, &TForm1::About1Click);
-
-    for (QMenu* menu : {File1, Options1, N3}) {
-        if (menu != nullptr) {
-            menu->installEventFilter(this);
-        }
-    }
-    menuBar()->installEventFilter(this);
-    if (edition_.keyPreview) {
-        // The form sees key presses before the view, the one control that takes the focus.
-        installEventFilter(this);
-        Memo1->installEventFilter(this);
-    }
+    helpKeys_ = new HelpKeys(*this, {Memo1}, {File1, Options1, N3}, *help_, edition_.keyPreview,
+                             [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
 }
 
-int TForm1::helpContextOf(const QAction* action) {
-    return action == nullptr ? 0 : action->property("HelpContext").toInt();
-}
-
-void TForm1::showMenuHelp(const QMenu* menu, const QAction* highlighted) {
-    int context = helpContextOf(highlighted);
-    for (const QWidget* above = menu; context == 0 && above != nullptr;
-         above = above->parentWidget()) {
-        if (const auto* aboveMenu = qobject_cast<const QMenu*>(above)) {
-            context = helpContextOf(aboveMenu->menuAction());
-        }
-    }
-    // The menu closes, as after a choice, so that the help window can be used.
-    while (QWidget* popup = QApplication::activePopupWidget()) {
-        popup->close();
-    }
-    if (context != 0) {
-        help_->showTopic(context);
-    }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return QMainWindow::eventFilter(watched, event);
-    }
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F1) {
-        if (const auto* menu = qobject_cast<const QMenu*>(watched)) {
-            showMenuHelp(menu, menu->activeAction());
-            return true;
-        }
-        if (watched == menuBar()) {
-            const QAction* highlighted = menuBar()->activeAction();
-            showMenuHelp(highlighted != nullptr ? highlighted->menu() : nullptr, highlighted);
-            return true;
-        }
-    }
-    // A key press reaches the focused control first, and its parents after it when the control
-    // lets it pass; the form looks at it once, on its way in.
-    QWidget* focus = QApplication::focusWidget();
-    if (watched == (focus != nullptr ? static_cast<QObject*>(focus) : this)) {
-        FormKeyDown(key->key(), key->modifiers());
-    }
-    return false;
-}
-
+// The lean edition has no help: its help handlers do nothing.
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
-    if (key == Qt::Key_F1) {
+    if (key == Qt::Key_F1 && help_ != nullptr) {
         help_->showTopic(100);
     }
 }
 
 void TForm1::Contents1Click() {
-    help_->showContents();
+    if (help_ != nullptr) {
+        help_->showContents();
+    }
 }
 
 void TForm1::About1Click() {
-    help_->showTopic(9999);
+    if (help_ != nullptr) {
+        help_->showTopic(9999);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -320,14 +261,14 @@ void TForm1::Button1Click() {
         // opened leaves the user's list alone.
         ScanAnchors();
     }
-    focusView();
+    Memo1->setFocus();
 }
 
 void TForm1::ScanAnchors() {
     const std::string path = localPath(OpenDialog1.FileName);
     // Sorted records replace the scanned ones at the end, so these are not loaded as they come.
-    loadAsAppended_ = !(edition_.extract.hasSortStep && sortChecked());
-    runInBackground([this, &path] { scanAnchors(*this, path, edition_.extract); });
+    const bool sorting = edition_.extract.hasSortStep && view_->sortChecked();
+    runInBackground(!sorting, [this, &path] { scanAnchors(*view_, path, edition_.extract); });
 }
 
 std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view& line) {
@@ -335,83 +276,18 @@ std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view
 }
 
 void TForm1::ConverttoCSV1Click() {
-    loadAsAppended_ = true;
-    runInBackground([this] { convertToCsv(*this, edition_.extract); });
+    runInBackground(true, [this] { convertToCsv(*view_, edition_.extract); });
 }
 
 void TForm1::SaveasCSV1Click() {
     if (execute(SaveDialog1)) {
         const std::string path = localPath(SaveDialog1.FileName);
-        runInBackground([this, &path] { saveViewText(path); });
+        runInBackground(false, [this, &path] { view_->saveViewText(path); });
     }
 }
 
 void TForm1::Button2Click() {
     close();
-}
-
-void TForm1::clearView() {
-    inputReadBytes_ = 0;
-    inputTotalBytes_ = 0;
-    bytes_->clear(loadAsAppended_, [this](std::size_t appended) -> std::size_t {
-        // The lines so far, in the proportion of the input read so far, with an eighth to
-        // spare: a page whose anchors come late grows the view instead.
-        const double read = double(inputReadBytes_);
-        if (read == 0) {
-            return 0;
-        }
-        const double share = double(appended) / read;
-        return static_cast<std::size_t>(share * double(inputTotalBytes_) * 1.125);
-    });
-}
-
-void TForm1::inputRead(std::size_t readBytes, std::size_t totalBytes) {
-    inputReadBytes_.store(readBytes, std::memory_order_relaxed);
-    inputTotalBytes_.store(totalBytes, std::memory_order_relaxed);
-}
-
-void TForm1::appendLine(std::string_view line) {
-    bytes_->appendLine(line);
-}
-
-std::string TForm1::viewText() const {
-    std::string text;
-    bytes_->withBytes([&text](std::string_view bytes) { text = bytes; });
-    return text;
-}
-
-void TForm1::setViewText(std::string text) {
-    bytes_->setBytes(text);
-}
-
-void TForm1::useViewText(const std::function<void(std::string_view)>& use) {
-    bytes_->withBytes(use);
-}
-
-void TForm1::setViewText(std::string text, ByteEncoding encoding) {
-    bytes_->replace(std::move(text), encoding);
-}
-
-void TForm1::saveViewText(const std::string& fileName) {
-    // The text saved is complete: the view shows it, whether or not it can be written.
-    bytes_->commit();
-    bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
-}
-
-void TForm1::setStatusText(std::string_view text) {
-    statusLine_->set(text);
-}
-
-bool TForm1::sortChecked() const {
-    return sortChecked_;
-}
-
-void TForm1::focusView() {
-    onThreadOf(Memo1, [this] { Memo1->setFocus(); });
-}
-
-void TForm1::pauseUnserviced(std::chrono::milliseconds duration) {
-    onThreadOf(this, [duration] { std::this_thread::sleep_for(duration); });
 }
 
 }  // namespace quorvel

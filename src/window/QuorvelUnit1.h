@@ -4,18 +4,16 @@
 #pragma once
 
 #include <QMainWindow>
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "byte_view.h"
 #include "edition.h"
-#include "extract_view.h"
 #include "file_chooser.h"
-#include "status_line.h"
+#include "form_extract_view.h"
+#include "memory_gauge.h"
 
 class QAction;
 class QLabel;
@@ -25,11 +23,12 @@ class QsciScintilla;
 namespace quorvel {
 
 class CommandDispatcher;
+class HelpKeys;
 class HelpService;
 
 // The program's one window: a text view, a status line and the menu, with a handler per menu
-// command. The scan and the conversion see it through ExtractView.
-class TForm1 : public QMainWindow, public ExtractView {
+// command. The scan and the conversion see its view and status line through FormExtractView.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -52,27 +51,13 @@ class TForm1 : public QMainWindow, public ExtractView {
     void ScanAnchors();
     static std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
 
-    // What the scan and the conversion use.
-    void clearView() override;
-    void appendLine(std::string_view line) override;
-    std::string viewText() const override;
-    void setViewText(std::string text) override;
-    void useViewText(const std::function<void(std::string_view)>& use) override;
-    void setViewText(std::string text, ByteEncoding encoding) override;
-    void saveViewText(const std::string& fileName) override;
-    void setStatusText(std::string_view text) override;
-    bool sortChecked() const override;
-    void focusView() override;
-    void pauseUnserviced(std::chrono::milliseconds duration) override;
-    void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
-    const MemoryGauge& memory() const override { return memory_; }
+    // The view and the status line, as the scan and the conversion use them.
+    FormExtractView& view() { return *view_; }
+    const FormExtractView& view() const { return *view_; }
+    QString statusText() const { return view_->statusText(); }
 
     // True while a menu command runs; other commands and a close request wait for its end.
     bool commandRunning() const { return commandRunning_; }
-
-    QString statusText() const { return statusLine_->text(); }
-    // The help topic of a menu item, 0 when it has none.
-    static int helpContextOf(const QAction* action);
     const Edition& edition() const { return edition_; }
 
     // Components.
@@ -97,7 +82,6 @@ class TForm1 : public QMainWindow, public ExtractView {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createView();
@@ -111,30 +95,22 @@ class TForm1 : public QMainWindow, public ExtractView {
     // The long part of a command: on a thread of its own, with the busy pointer, while the window
     // goes on painting and answering. The view's new text is in the widget when it returns; when
     // it fails, the text it had not completed is dropped and the user's stays.
-    void runInBackground(const std::function<void()>& work);
+    void runInBackground(bool loadAsAppended, const std::function<void()>& work);
     bool execute(FileDialog& dialog);
     void setUpHelp();
-    // F1 on a highlighted menu item: its topic, or that of the nearest menu above it that has one.
-    void showMenuHelp(const QMenu* menu, const QAction* highlighted);
 
     Edition edition_;
     CommandDispatcher& dispatcher_;
     FileChooser& fileChooser_;
     HelpService* help_;
     const MemoryGauge& memory_;
-    std::unique_ptr<ByteView> bytes_;
-    std::unique_ptr<StatusLine> statusLine_;
+    std::unique_ptr<FormExtractView> view_;
+    HelpKeys* helpKeys_ = nullptr;  // the edition with help only; a child of the form
     bool placed_ = false;
     bool commandRunning_ = false;
     bool workRunning_ = false;  // the long part of a command, during which closing waits
     bool closeRequested_ = false;
     std::deque<void (TForm1::*)()> waitingCommands_;
-    std::atomic<bool> sortChecked_ = false;  // read from the command's thread
-    // How the next emptying of the view prepares for the lines of the command that empties it.
-    bool loadAsAppended_ = false;
-    // How far the command has read its input, from the command's thread.
-    std::atomic<std::size_t> inputReadBytes_ = 0;
-    std::atomic<std::size_t> inputTotalBytes_ = 0;
 };
 
 }  // namespace quorvel

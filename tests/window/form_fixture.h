@@ -59,7 +59,7 @@ class FormTest : public ::testing::Test {
         writeBytes(path, html);
         return path;
     }
-    std::string viewBytes() const { return form.viewText(); }
+    std::string viewBytes() const { return form.view().viewText(); }
     bool viewHasFocus() const { return form.focusWidget() == form.Memo1; }
 
     TempDir dir;

@@ -95,7 +95,7 @@ TEST_F(LeanEdition, windowAndMenuAreTheLeanEditions) {
 }
 
 TEST_F(LeanEdition, contentsAndAboutDoNothing) {
-    form.setViewText("kept\r\n");
+    form.view().setViewText("kept\r\n");
     form.Contents1->trigger();
     form.About1->trigger();
     EXPECT_TRUE(errorBox.shown.empty());
@@ -150,7 +150,7 @@ TEST_F(FullEdition, sortOptionTogglesAndOrdersTheRecords) {
 }
 
 TEST_F(FullEdition, cancellingTheOpenDialogChangesNothingButTheFocus) {
-    form.setViewText("the user's list\r\n");
+    form.view().setViewText("the user's list\r\n");
     writeBytes("urlsave.txt", "earlier\r\n");
     form.Memo1->clearFocus();
     open(std::nullopt);
@@ -161,13 +161,13 @@ TEST_F(FullEdition, cancellingTheOpenDialogChangesNothingButTheFocus) {
 }
 
 TEST_F(FullEdition, cancellingTheSaveDialogWritesNothing) {
-    form.setViewText("x\r\n");
+    form.view().setViewText("x\r\n");
     saveAs(std::nullopt);
     EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
 }
 
 TEST_F(FullEdition, missingPageIsShownAndLeavesTheViewAndFocusAlone) {
-    form.setViewText("the user's list\r\n");
+    form.view().setViewText("the user's list\r\n");
     form.Memo1->clearFocus();
     const std::string missing = dir.file("missing.html");
     open(missing);
@@ -183,7 +183,7 @@ TEST_F(FullEdition, missingPageIsShownAndLeavesTheViewAndFocusAlone) {
 }
 
 TEST_F(LeanEdition, missingWorkingFileIsShownAndLeavesTheViewAlone) {
-    form.setViewText("the user's list\r\n");
+    form.view().setViewText("the user's list\r\n");
     form.ConverttoCSV1->trigger();
     ASSERT_EQ(errorBox.shown.size(), 1u);
     EXPECT_EQ(errorBox.shown[0].caption, "Quorvelproject1");
@@ -244,7 +244,7 @@ TEST_F(FullEdition, aNameTypedWithoutExtensionFindsTheFileWhoseExtensionDiffersI
 
     // The save dialog's "csv" takes an existing file's case, and makes a new file as given.
     writeBytes(dir.file("links.CSV"), "old\r\n");
-    form.setViewText("new\r\n");
+    form.view().setViewText("new\r\n");
     saveAs(dir.file("links"));
     EXPECT_EQ(readBytes(dir.file("links.CSV")), "new\r\n");
     EXPECT_FALSE(fs::exists(dir.file("links.csv")));
@@ -254,7 +254,7 @@ TEST_F(FullEdition, aNameTypedWithoutExtensionFindsTheFileWhoseExtensionDiffersI
 
 TEST_F(FullEdition, saveOverAFolderIsShownAsAnError) {
     fs::create_directory(dir.path() / "taken.csv");
-    form.setViewText("x\r\n");
+    form.view().setViewText("x\r\n");
     saveAs(dir.file("taken"));
     ASSERT_EQ(errorBox.shown.size(), 1u);
     EXPECT_EQ(errorBox.shown[0].text,

@@ -13,6 +13,7 @@
 
 #include "form_fixture.h"
 #include "help_book.h"
+#include "help_keys.h"
 
 namespace quorvel {
 namespace {
@@ -42,7 +43,7 @@ class FullHelp : public FormTest {
 
 TEST_F(FullHelp, f1InTheViewShowsTheProgramsTopicAndLeavesTheKeyToTheView) {
     activate();
-    form.setViewText("kept\r\n");
+    form.view().setViewText("kept\r\n");
     QTest::keyClick(form.Memo1, Qt::Key_F1);
     ASSERT_NE(help.window(), nullptr);
     EXPECT_EQ(shown(), 100);
@@ -184,7 +185,7 @@ TEST_F(LeanHelp, hasNoHelpAtAll) {
     form.File1->hide();
     EXPECT_EQ(help.window(), nullptr);
     for (const QAction* action : {form.OpenHTML1, form.Contents1, form.About1}) {
-        EXPECT_EQ(TForm1::helpContextOf(action), 0);
+        EXPECT_EQ(helpContextOf(action), 0);
     }
     EXPECT_TRUE(errorBox.shown.empty());
 }

@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "byte_view.h"
+#include "extract_view.h"
+#include "status_line.h"
+
+class QLabel;
+class QsciScintilla;
+
+namespace quorvel {
+
+// The main window's text view and status line as the scan and the conversion see them. A
+// command's new text replaces the view's only once complete (finishCommand), so a command that
+// fails leaves the user's list, and the status line that goes with it, as they were.
+class FormExtractView : public ExtractView {
+  public:
+    FormExtractView(QsciScintilla& memo, QLabel& statusLabel, const MemoryGauge& memory);
+    ~FormExtractView() override;
+
+    // How the next command's lines go into the view: as they come, or all at the end (a sorted
+    // list replaces the scanned one at the end, so those are not loaded as they come).
+    void prepareCommand(bool loadAsAppended);
+    // Shows the command's new text, or, when the command failed, drops what it had not
+    // completed and puts the status line back. Runs on the command's thread.
+    void finishCommand(bool succeeded);
+    // The status line's last text, on the label, before anything else is shown.
+    void showStatus();
+    QString statusText() const;
+    void setSortChecked(bool checked) { sortChecked_ = checked; }
+
+    void clearView() override;
+    void appendLine(std::string_view line) override;
+    std::string viewText() const override;
+    void setViewText(std::string text) override;
+    void useViewText(const std::function<void(std::string_view)>& use) override;
+    void setViewText(std::string text, ByteEncoding encoding) override;
+    void saveViewText(const std::string& fileName) override;
+    void setStatusText(std::string_view text) override;
+    bool sortChecked() const override { return sortChecked_; }
+    void focusView() override;
+    void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
+    void pauseUnserviced(std::chrono::milliseconds duration) override;
+    const MemoryGauge& memory() const override { return memory_; }
+
+  private:
+    QsciScintilla& memo_;
+    const MemoryGauge& memory_;
+    std::unique_ptr<ByteView> bytes_;
+    std::unique_ptr<StatusLine> statusLine_;
+    std::string statusBefore_;  // the status line's text when the command began
+    std::atomic<bool> sortChecked_ = false;  // set by the window, read by the command's thread
+    bool loadAsAppended_ = false;
+    // How far the command has read its input, from the command's thread.
+    std::atomic<std::size_t> inputReadBytes_ = 0;
+    std::atomic<std::size_t> inputTotalBytes_ = 0;
+};
+
+}  // namespace quorvel
