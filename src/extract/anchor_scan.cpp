@@ -36,11 +36,11 @@ void AnchorScanner::scanPiece(std::string_view piece, bool lineEnds) {
             waitFrom = std::min(waitFrom, lt);
             return;
         }
-        if (!capturing_ && lt + 1 < size && ansiUpperChar(rest[lt + 1]) == 'A') {
+        if (!capturing_ && lt + 1 < size && asciiUpperChar(rest[lt + 1]) == 'A') {
             capturing_ = true;
             captureFrom = lt;
         }
-        if (lt + 2 < size && rest[lt + 1] == '/' && ansiUpperChar(rest[lt + 2]) == 'A') {
+        if (lt + 2 < size && rest[lt + 1] == '/' && asciiUpperChar(rest[lt + 2]) == 'A') {
             // The "<" of the closing tag belongs to the record, if one is open.
             if (capturing_) {
                 capture_.append(rest.substr(captureFrom, lt + 1 - captureFrom));

@@ -3,6 +3,8 @@
 
 #include "byte_search.h"
 
+#include <bit>
+
 #include "text_ops.h"
 
 #if defined(__SSE2__)
@@ -13,7 +15,8 @@ namespace quorvel {
 namespace {
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time: a bit mask of the offsets whose byte equals a or b.
+// Sixteen bytes at a time: a bit mask of the offsets whose byte equals a or b. The masks are
+// unsigned, as std::countr_zero wants; movemask's int never has more than its low 16 bits set.
 inline unsigned matchEither(const char* at, __m128i a, __m128i b) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     return static_cast<unsigned>(
@@ -31,14 +34,14 @@ std::size_t findEither(std::string_view text, std::size_t from, char a, char b) 
     const __m128i wantB = _mm_set1_epi8(b);
     for (; at + 16 <= size; at += 16) {
         if (const unsigned mask = matchEither(data + at, wantA, wantB)) {
-            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
         }
     }
     if (at < size && size >= 16) {
         // The last bytes as one block that overlaps those already searched, masked off.
         const std::size_t last = size - 16;
         const unsigned mask = matchEither(data + last, wantA, wantB) & ~((1u << (at - last)) - 1);
-        return mask != 0 ? last + static_cast<std::size_t>(__builtin_ctz(mask)) : npos;
+        return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : npos;
     }
 #endif
     for (; at < size; ++at) {
@@ -66,14 +69,14 @@ std::size_t findDoubleSpace(std::string_view text, std::size_t from) {
     };
     for (; at + 17 <= size; at += 16) {
         if (const unsigned mask = pairsAt(at)) {
-            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
         }
     }
     if (at + 1 < size && size >= 17) {
         // The last pairs as one block that overlaps those already searched, masked off.
         const std::size_t last = size - 17;
         const unsigned mask = pairsAt(last) & ~((1u << (at - last)) - 1);
-        return mask != 0 ? last + static_cast<std::size_t>(__builtin_ctz(mask)) : npos;
+        return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : npos;
     }
 #endif
     for (; at + 1 < size; ++at) {
@@ -88,7 +91,7 @@ std::size_t findLineBreak(std::string_view text, std::size_t from) {
     return findEither(text, from, '\r', '\n');
 }
 
-std::size_t findUpperPattern(std::string_view text, std::string_view pattern, std::size_t from) {
+std::size_t findInAsciiUpper(std::string_view text, std::string_view pattern, std::size_t from) {
     if (pattern.empty() || pattern.size() > text.size()) {
         return npos;
     }
@@ -97,7 +100,7 @@ std::size_t findUpperPattern(std::string_view text, std::string_view pattern, st
     const auto lowerOf = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
     const auto matchesAt = [&](std::size_t at) {
         for (std::size_t k = 0; k < pattern.size(); ++k) {
-            if (ansiUpperChar(text[at + k]) != pattern[k]) {
+            if (asciiUpperChar(text[at + k]) != pattern[k]) {
                 return false;
             }
         }
@@ -116,7 +119,7 @@ std::size_t findUpperPattern(std::string_view text, std::string_view pattern, st
             unsigned mask = matchEither(text.data() + at, first, firstLower) &
                             matchEither(text.data() + at + 1, second, secondLower);
             while (mask != 0) {
-                const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
+                const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
                 if (matchesAt(candidate)) {
                     return candidate;
                 }

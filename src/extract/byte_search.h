@@ -6,6 +6,7 @@
 // Fast searches over bytes for the hot loops of the scan and the conversion. Each returns the
 // 0-based offset of the first match at or after from, or npos.
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -23,8 +24,10 @@ std::size_t findDoubleSpace(std::string_view text, std::size_t from = 0);
 // The first CR or LF.
 std::size_t findLineBreak(std::string_view text, std::size_t from = 0);
 
-// The first place where the ASCII upper-cased text holds pattern (which is upper case).
-std::size_t findUpperPattern(std::string_view text, std::string_view pattern, std::size_t from = 0);
+// Where asciiUpper(text) holds pattern, without building that copy: a letter of text matches
+// the pattern's letter in either case, and a lower-case letter of pattern matches nothing. An
+// empty pattern is never found.
+std::size_t findInAsciiUpper(std::string_view text, std::string_view pattern, std::size_t from = 0);
 
 // Calls onByte(offset) for every offset of text that holds byte, in order. For the scan, where
 // "<" comes every few bytes and a search call for each would cost more than the search itself.
@@ -39,7 +42,7 @@ void forEachByte(std::string_view text, char byte, OnByte onByte) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
         while (mask != 0) {
-            onByte(block + static_cast<std::size_t>(__builtin_ctz(mask)));
+            onByte(block + static_cast<std::size_t>(std::countr_zero(mask)));
             mask &= mask - 1;
         }
     }

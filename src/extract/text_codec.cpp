@@ -129,8 +129,8 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
                 code = lead & 0x07;
                 break;
             default:
-                code = 0xFFFD;
-                break;  // not reached for valid input
+                code = 0xFFFD;  // a byte of no well-formed sequence, passed over alone
+                break;
         }
         for (std::size_t i = 1; i < length; ++i) {
             code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);

@@ -17,7 +17,9 @@ enum class ByteEncoding { Utf8, Windows1252 };
 bool isValidUtf8(std::string_view bytes);
 ByteEncoding detectEncoding(std::string_view bytes);
 
-// Appends the UTF-16 form of bytes to out (bytes must be valid UTF-8 for Utf8).
+// Appends the UTF-16 form of bytes to out. As Utf8, each byte that does not begin a well-formed
+// sequence becomes U+FFFD, so bytes nobody has checked decode safely: the view's edited text
+// comes to utf8ToWindows1252 that way.
 void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out);
 
 // Whether every byte is below 0x80: such bytes read the same in both encodings.

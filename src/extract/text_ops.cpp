@@ -11,32 +11,19 @@
 
 namespace quorvel {
 
-std::string ansiUpper(std::string_view text) {
+std::string asciiUpper(std::string_view text) {
     std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), ansiUpperChar);
+    std::transform(upper.begin(), upper.end(), upper.begin(), asciiUpperChar);
     return upper;
-}
-
-std::size_t find(std::string_view text, std::string_view pattern) {
-    if (text.empty() || pattern.empty()) {
-        return 0;
-    }
-    const std::size_t at = text.find(pattern);
-    return at == std::string_view::npos ? 0 : at + 1;
-}
-
-std::size_t findInUpper(std::string_view text, std::string_view pattern) {
-    const std::size_t at = findUpperPattern(text, pattern);
-    return at == npos ? 0 : at + 1;
 }
 
 void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
                               std::string_view replacement, std::string& result) {
     result.clear();
-    const std::string upperPattern = ansiUpper(pattern);
+    const std::string upperPattern = asciiUpper(pattern);
     std::size_t from = 0;
     for (;;) {
-        const std::size_t at = findUpperPattern(text, upperPattern, from);
+        const std::size_t at = findInAsciiUpper(text, upperPattern, from);
         if (at == npos) {
             break;
         }
@@ -45,18 +32,6 @@ void replaceAllIgnoreCaseInto(std::string_view text, std::string_view pattern,
         from = at + pattern.size();
     }
     result.append(text.substr(from));
-}
-
-std::string_view subText(std::string_view text, long long start, long long count) {
-    if (start < 1) {
-        start = 1;
-    }
-    const auto length = static_cast<long long>(text.size());
-    if (count <= 0 || start > length) {
-        return {};
-    }
-    return text.substr(static_cast<std::size_t>(start - 1),
-                       static_cast<std::size_t>(std::min(count, length - start + 1)));
 }
 
 std::string decimal(long long value) {

@@ -93,8 +93,8 @@ TEST(LineSort, recordsDifferingInCaseSortTogether) {
     const Lines result = sorted("<a b>\r\n<A C>\r\n<A B>\r\n<a a>\r\n", "");
     ASSERT_EQ(result.size(), 4u);
     EXPECT_EQ(result[0], "<a a>");
-    EXPECT_EQ(ansiUpper(result[1]), "<A B>");
-    EXPECT_EQ(ansiUpper(result[2]), "<A B>");
+    EXPECT_EQ(asciiUpper(result[1]), "<A B>");
+    EXPECT_EQ(asciiUpper(result[2]), "<A B>");
     EXPECT_EQ(result[3], "<A C>");
 }
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
+#include <string>
 
 #include "exceptions.h"
+#include "one_based_rule.h"
 #include "scan_fixture.h"
 
 namespace quorvel {
@@ -101,6 +104,64 @@ TEST(LinkLine, leanEditionSeparatorIsABareComma) {
               "http://x,X");
     EXPECT_EQ(linkLineFromRecord("<a href=\"http://x\"></a><br>", kLeanExtractEdition.separator),
               "http://x,");
+}
+
+// The reference the link text is checked against below: the rule's search and cut, 1-based.
+TEST(OneBasedRule, findIsOneBasedAndCaseSensitive) {
+    struct Case {
+        std::string_view text, pattern;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"abc", "a", 1},    {"abc", "c", 3},       {"abcabc", "ca", 3}, {"abc", "A", 0},
+        {"abc", "abcd", 0}, {"", "a", 0},          {"abc", "", 0},      {"", "", 0},
+        {"a<a", "<a", 2},   {"x\x80y", "\x80", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testing::oneBasedFind(c.text, c.pattern), c.expected)
+            << c.text << " / " << c.pattern;
+    }
+}
+
+TEST(OneBasedRule, subTextClampsStartAndCount) {
+    struct Case {
+        long long start, count;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {1, 0, ""},
+        {1, -1, ""},   {5, 1, "e"},  {6, 1, ""},   {4, 99, "de"}, {99, 99, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testing::oneBasedSubText("abcde", c.start, c.count), c.expected)
+            << c.start << "," << c.count;
+    }
+    EXPECT_EQ(testing::oneBasedSubText("", 1, 1), "");
+}
+
+// A link without an image takes the rule's cut of what follows the href's key: from after the
+// first ">" for as many bytes as lie between it and the first "<", in 1-based positions with 0
+// for none. Random addresses and tails put the two in either order, inside the address or after
+// it, or leave either out.
+TEST(LinkLine, textIsTheRulesOneBasedCutOnRandomRecords) {
+    std::mt19937 random(20261217);
+    const auto randomText = [&](std::string_view alphabet, std::size_t maxSize) {
+        std::string text(random() % (maxSize + 1), ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string address = "http" + randomText("<> a/x", 6);
+        const std::string afterKey = address + "\"" + randomText("<>\" a/x", 12);
+        const std::string record = "<a href=\"" + afterKey;
+        const auto g = static_cast<long long>(testing::oneBasedFind(afterKey, ">"));
+        const auto t = static_cast<long long>(testing::oneBasedFind(afterKey, "<"));
+        const std::string expected =
+            address + " , " + std::string(testing::oneBasedSubText(afterKey, g + 1, t - g - 1));
+        ASSERT_EQ(linkLineFromRecord(record, " , "), expected) << record;
+    }
 }
 
 class ConvertToCsv : public CommandTest {};

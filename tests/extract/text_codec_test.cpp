@@ -64,6 +64,12 @@ TEST(TextCodec, decodesUtf8IntoUtf16) {
     EXPECT_EQ(decode("\xf0\x9f\x94\x97", ByteEncoding::Utf8), u"\U0001F517");
 }
 
+TEST(TextCodec, eachByteOfNoWellFormedSequenceDecodesAsAReplacementCharacter) {
+    EXPECT_EQ(decode("a\xe4\xb8z", ByteEncoding::Utf8), u"a\ufffd\ufffdz");  // cut short
+    EXPECT_EQ(decode("\xc0\xaf", ByteEncoding::Utf8), u"\ufffd\ufffd");      // overlong "/"
+    EXPECT_EQ(decode("caf\xe9", ByteEncoding::Utf8), u"caf\ufffd");          // at the very end
+}
+
 TEST(TextCodec, decodesWindows1252KeepingUnassignedBytes) {
     EXPECT_EQ(decode("\xc4pfel \x80 \x9f \xff", ByteEncoding::Windows1252),
               u"\u00c4pfel \u20ac \u0178 \u00ff");
@@ -96,6 +102,9 @@ TEST(TextCodec, charactersOutsideWindows1252CannotBeEncoded) {
     EXPECT_FALSE(utf8ToWindows1252("\xf0\x9f\x94\x97", out));  // outside the BMP
     EXPECT_TRUE(utf8ToWindows1252("\xc5\x93", out));           // "œ" is 0x9C
     EXPECT_EQ(out, "\x9c");
+    // Nor can bytes that are not UTF-8, not even the overlong form of an ASCII character.
+    EXPECT_FALSE(utf8ToWindows1252("caf\xe9", out));
+    EXPECT_FALSE(utf8ToWindows1252("\xc0\xaf", out));
 }
 
 }  // namespace

@@ -10,47 +10,11 @@
 namespace quorvel {
 namespace {
 
-TEST(TextOps, findIsOneBasedAndCaseSensitive) {
-    struct Case {
-        std::string_view text, pattern;
-        std::size_t expected;
-    };
-    const Case cases[] = {
-        {"abc", "a", 1},    {"abc", "c", 3},       {"abcabc", "ca", 3}, {"abc", "A", 0},
-        {"abc", "abcd", 0}, {"", "a", 0},          {"abc", "", 0},      {"", "", 0},
-        {"a<a", "<a", 2},   {"x\x80y", "\x80", 2},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(find(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
-    }
-}
-
-TEST(TextOps, ansiUpperChangesOnlyAsciiLetters) {
-    EXPECT_EQ(ansiUpper("azAZ09<>{}`@[~"), "AZAZ09<>{}`@[~");
+TEST(TextOps, asciiUpperChangesOnlyAsciiLetters) {
+    EXPECT_EQ(asciiUpper("azAZ09<>{}`@[~"), "AZAZ09<>{}`@[~");
     // Bytes above 127 stay, whatever the locale: UTF-8 "é" and Windows-1252 "é" alike.
-    EXPECT_EQ(ansiUpper("caf\xc3\xa9 \xe9"), "CAF\xc3\xa9 \xe9");
-    EXPECT_EQ(ansiUpper(std::string_view("a\0b", 3)), std::string("A\0B", 3));
-}
-
-TEST(TextOps, findInUpperMatchesTheUpperCasedText) {
-    struct Case {
-        std::string_view text, pattern;
-        std::size_t expected;
-    };
-    const Case cases[] = {
-        {"<a href=\"x\">", "HREF=\"", 4},
-        {"<A HrEf=\"x\">", "HREF=\"", 4},
-        {"href = \"x\"", "HREF=\"", 0},
-        {"href='x'", "HREF=\"", 0},
-        {"abc", "abc", 0},  // a lower-case pattern never occurs in upper-cased text
-        {"imimg", "IMG", 3},
-        {"", "IMG", 0},
-        {"IM", "IMG", 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(findInUpper(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
-        EXPECT_EQ(findInUpper(c.text, c.pattern), find(ansiUpper(c.text), c.pattern));
-    }
+    EXPECT_EQ(asciiUpper("caf\xc3\xa9 \xe9"), "CAF\xc3\xa9 \xe9");
+    EXPECT_EQ(asciiUpper(std::string_view("a\0b", 3)), std::string("A\0B", 3));
 }
 
 TEST(TextOps, replaceAllIgnoreCaseIsOnePassOverNonOverlappingMatches) {
@@ -72,21 +36,6 @@ TEST(TextOps, replaceAllIgnoreCaseIsOnePassOverNonOverlappingMatches) {
         replaceAllIgnoreCaseInto(c.text, c.pattern, c.replacement, result);
         EXPECT_EQ(result, c.expected) << c.text;
     }
-}
-
-TEST(TextOps, subTextClampsStartAndCount) {
-    struct Case {
-        long long start, count;
-        std::string_view expected;
-    };
-    const Case cases[] = {
-        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {1, 0, ""},
-        {1, -1, ""},   {5, 1, "e"},  {6, 1, ""},   {4, 99, "de"}, {99, 99, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(subText("abcde", c.start, c.count), c.expected) << c.start << "," << c.count;
-    }
-    EXPECT_EQ(subText("", 1, 1), "");
 }
 
 TEST(TextOps, decimalHasNoPaddingAndASignWhenNegative) {
