@@ -27,7 +27,7 @@ class RecordView : public ExtractView {
     }
     void setViewText(std::string) override {}
     void setViewText(std::string, ByteEncoding) override {}
-    void useViewText(const std::function<void(std::string_view)>& use) override { use(viewText()); }
+    ViewBytes viewBytes() override { return ViewBytes::owned(viewText()); }
     void saveViewText(const std::string&) override {}
     void setStatusText(std::string_view text) override {
         status = text;

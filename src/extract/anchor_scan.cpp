@@ -88,10 +88,11 @@ void sortViewLines(ExtractView& view) {
     SortedText sorted;
     // The sort reads the view's own text and writes a new one: no copy of the list is made, but
     // the new one and an entry per line must fit beside it.
-    view.useViewText([&](std::string_view text) {
-        requireMemory(view.memory(), sortMemoryNeed(text));
-        sorted = sortedText(text, collator);
-    });
+    {
+        const ViewBytes text = view.viewBytes();
+        requireMemory(view.memory(), sortMemoryNeed(text.get()));
+        sorted = sortedText(text.get(), collator);
+    }
     view.setViewText(std::move(sorted.text), sorted.encoding);
 }
 

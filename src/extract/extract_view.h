@@ -4,13 +4,13 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "memory_gauge.h"
 #include "text_codec.h"
+#include "view_bytes.h"
 
 namespace quorvel {
 
@@ -25,9 +25,9 @@ class ExtractView {
     virtual void appendLine(std::string_view line) = 0;
     virtual std::string viewText() const = 0;
     virtual void setViewText(std::string text) = 0;
-    // Calls use with the view's whole text, without a copy where the view can avoid one. The
-    // text is valid only during the call.
-    virtual void useViewText(const std::function<void(std::string_view)>& use) = 0;
+    // The view's whole text, without a copy where the view can avoid one; valid until the view
+    // changes.
+    virtual ViewBytes viewBytes() = 0;
     // Replaces the view's whole text with text whose encoding is already known, so that it is
     // not detected again.
     virtual void setViewText(std::string text, ByteEncoding encoding) = 0;

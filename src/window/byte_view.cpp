@@ -172,16 +172,14 @@ void ByteView::show(void* document, ByteEncoding encoding) {
     void* previous = nullptr;
     onThreadOf(&widget_, [&] { previous = attach(document, encoding); });
     // Freeing a big text takes a while: the thread that asked for the new one does it.
-    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL,
-                          reinterpret_cast<long>(previous));
+    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, previous);
 }
 
 void ByteView::commit() {
     if (!replacing_) {
         if (pending_.size() != 0) {
             // Lines appended to the text the view already had: rare, and never big.
-            std::string whole;
-            useWidgetBytes([&whole](std::string_view bytes) { whole = bytes; });
+            std::string whole(widgetBytes().get());
             whole.append(pending_.view());
             setBytes(whole);
         }
@@ -237,12 +235,11 @@ void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool 
 }
 
 void* ByteView::attach(void* document, ByteEncoding encoding) {
-    const long previous = widget_.SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER);
+    void* previous = widget_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETDOCPOINTER);
     widget_.SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, previous);
-    const auto pointer = reinterpret_cast<long>(document);
-    widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, pointer);
+    widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
     // The widget holds the document now; the reference it came with is dropped.
-    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, pointer);
+    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     // The code page and the line ends belong to the document.
     widget_.setUtf8(true);
     widget_.setEolMode(QsciScintilla::EolWindows);
@@ -251,7 +248,7 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     encoding_ = encoding;
-    return reinterpret_cast<void*>(previous);
+    return previous;
 }
 
 std::string_view ByteView::widgetUtf8() const {
@@ -262,34 +259,33 @@ std::string_view ByteView::widgetUtf8() const {
         const auto length =
             static_cast<std::size_t>(widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH));
         if (length != 0) {
-            text = {reinterpret_cast<const char*>(
-                        widget_.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
+            text = {static_cast<const char*>(widget_.SendScintillaPtrResult(
+                        QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
                     length};
         }
     });
     return text;
 }
 
-void ByteView::withBytes(const std::function<void(std::string_view)>& use) {
+ViewBytes ByteView::bytes() {
     if (replacing_ && !loader_) {
         // The new text is all waiting, as bytes already: no need to show it first.
-        use(pending_.view());
-        return;
+        return ViewBytes::shared(pending_.view());
     }
     commit();
-    useWidgetBytes(use);
+    return widgetBytes();
 }
 
-void ByteView::useWidgetBytes(const std::function<void(std::string_view)>& use) const {
+ViewBytes ByteView::widgetBytes() const {
     const std::string_view utf8 = widgetUtf8();
     if (encoding_ == ByteEncoding::Utf8) {
-        use(utf8);
-        return;
+        return ViewBytes::shared(utf8);
     }
     std::string legacy;
     // A character typed that Windows-1252 cannot hold: the whole text is given in UTF-8, as it
     // shows, rather than losing that character.
-    use(utf8ToWindows1252(utf8, legacy) ? std::string_view(legacy) : utf8);
+    return utf8ToWindows1252(utf8, legacy) ? ViewBytes::owned(std::move(legacy))
+                                           : ViewBytes::shared(utf8);
 }
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include "byte_buffer.h"
 #include "memory_gauge.h"
 #include "text_codec.h"
+#include "view_bytes.h"
 
 class QsciScintilla;
 
@@ -48,10 +49,9 @@ class ByteView {
     // Replaces the whole text by text in an encoding already detected, at once.
     void replace(std::string text, ByteEncoding encoding);
     void setBytes(std::string_view bytes);
-    // Calls use(bytes) with the whole text, the new one if one is being built, without copying
-    // it when it is already in the right encoding. A new text is shown first if it is being
-    // loaded as it comes.
-    void withBytes(const std::function<void(std::string_view)>& use);
+    // The whole text, the new one if one is being built, without a copy when it is already in
+    // the right encoding. A new text is shown first if it is being loaded as it comes.
+    ViewBytes bytes();
     // Shows the new text, or the lines appended to the widget's.
     void commit();
     // Drops the new text and the lines appended, if any, and the widget keeps its text. True when
@@ -79,7 +79,7 @@ class ByteView {
     // The widget's thread. Returns the document the widget had, with a reference to drop.
     void* attach(void* document, ByteEncoding encoding);
     std::string_view widgetUtf8() const;
-    void useWidgetBytes(const std::function<void(std::string_view)>& use) const;
+    ViewBytes widgetBytes() const;
 
     QsciScintilla& widget_;
     const MemoryGauge& memory_;

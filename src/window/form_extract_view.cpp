@@ -70,17 +70,15 @@ void FormExtractView::appendLine(std::string_view line) {
 }
 
 std::string FormExtractView::viewText() const {
-    std::string text;
-    bytes_->withBytes([&text](std::string_view bytes) { text = bytes; });
-    return text;
+    return std::string(bytes_->bytes().get());
 }
 
 void FormExtractView::setViewText(std::string text) {
     bytes_->setBytes(text);
 }
 
-void FormExtractView::useViewText(const std::function<void(std::string_view)>& use) {
-    bytes_->withBytes(use);
+ViewBytes FormExtractView::viewBytes() {
+    return bytes_->bytes();
 }
 
 void FormExtractView::setViewText(std::string text, ByteEncoding encoding) {
@@ -90,7 +88,7 @@ void FormExtractView::setViewText(std::string text, ByteEncoding encoding) {
 void FormExtractView::saveViewText(const std::string& fileName) {
     // The text saved is complete: the view shows it, whether or not it can be written.
     bytes_->commit();
-    bytes_->withBytes([&fileName](std::string_view bytes) { writeFileReplacing(fileName, bytes); });
+    writeFileReplacing(fileName, bytes_->bytes().get());
 }
 
 void FormExtractView::setStatusText(std::string_view text) {

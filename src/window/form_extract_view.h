@@ -43,7 +43,7 @@ class FormExtractView : public ExtractView {
     void appendLine(std::string_view line) override;
     std::string viewText() const override;
     void setViewText(std::string text) override;
-    void useViewText(const std::function<void(std::string_view)>& use) override;
+    ViewBytes viewBytes() override;
     void setViewText(std::string text, ByteEncoding encoding) override;
     void saveViewText(const std::string& fileName) override;
     void setStatusText(std::string_view text) override;

@@ -30,9 +30,7 @@ class HeadlessView : public ExtractView {
         text_.append(newText);
         givenEncoding.reset();
     }
-    void useViewText(const std::function<void(std::string_view)>& use) override {
-        use(text_.view());
-    }
+    ViewBytes viewBytes() override { return ViewBytes::shared(text_.view()); }
     // The bytes go into the room the old text had, so a set needs no more memory than the
     // caller's string.
     void setViewText(std::string newText, ByteEncoding encoding) override {

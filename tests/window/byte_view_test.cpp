@@ -36,9 +36,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 std::string viewBytes(ByteView& view) {
-    std::string bytes;
-    view.withBytes([&bytes](std::string_view text) { bytes = text; });
-    return bytes;
+    return std::string(view.bytes().get());
 }
 
 const std::string kUtf8 = "<a>Caf\xc3\xa9</a><br>";  // valid UTF-8 beyond ASCII
