@@ -163,11 +163,15 @@ bool positionsPast2GiBAreRight(TForm1& form, const std::string& workingFile) {
     std::ifstream file(workingFile, std::ios::binary);
     bool right = true;
     for (const long at : {past, past + 1, (past + length) / 2, length - 2}) {
-        const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
-        const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-        const auto* range = reinterpret_cast<const char*>(
-            send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        const long line =
+            send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+        const long start =
+            send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end =
+            send(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const auto* range =
+            reinterpret_cast<const char*>(send(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                               static_cast<unsigned long>(start), end - start));
         const std::string shown(range, static_cast<std::size_t>(end - start));
         std::string stored(shown.size() + 2, '\0');
         file.seekg(start - 2);
@@ -179,12 +183,14 @@ bool positionsPast2GiBAreRight(TForm1& form, const std::string& workingFile) {
     }
     // An edit past 2^31 lands where it is made, and is then taken back.
     const long last = send(QsciScintillaBase::SCI_GETLINECOUNT) - 2;
-    const long lastStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+    const long lastStart =
+        send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
     send(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(lastStart),
          reinterpret_cast<long>("EDIT"));
-    const bool edited = send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(lastStart)) == 'E' &&
-                        send(QsciScintillaBase::SCI_GETCHARAT, 0) == '<' &&
-                        send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length + 4;
+    const bool edited =
+        send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(lastStart)) == 'E' &&
+        send(QsciScintillaBase::SCI_GETCHARAT, 0) == '<' &&
+        send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length + 4;
     send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(lastStart), 4);
     std::printf("an edit at %ld %s\n", lastStart, edited ? "lands there" : "does NOT land there");
     return right && edited && send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length;

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             separator = ",";
             break;
         default:
-            separator = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<int>(0, 3));
+            separator = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3));
     }
     const std::string text = input.ConsumeRemainingBytesAsString();
     std::vector<std::string> records;

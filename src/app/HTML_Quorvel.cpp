@@ -9,5 +9,5 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return quorvel::runProgram(application, quorvel::kFullEdition);
+    return quorvel::runProgram(quorvel::kFullEdition);
 }

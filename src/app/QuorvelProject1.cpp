@@ -9,5 +9,5 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return quorvel::runProgram(application, quorvel::kLeanEdition);
+    return quorvel::runProgram(quorvel::kLeanEdition);
 }

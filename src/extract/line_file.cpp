@@ -14,7 +14,7 @@
 namespace quorvel {
 
 LineFile::LineFile(const std::string& path, std::size_t blockSize)
-    : path_(path), fd_(-1), blockSize_(blockSize) {
+    : path_(path), blockSize_(blockSize) {
     // Non-blocking so that a named pipe cannot hang the open; only regular files are read.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};

@@ -17,7 +17,7 @@ class LineFile {
   public:
     // Opens the file. Anything that keeps it from being read (missing, a folder, a device or
     // pipe, no permission) raises EFOpenError naming the path as given.
-    explicit LineFile(const std::string& path, std::size_t blockSize = 256 * 1024);
+    explicit LineFile(const std::string& path, std::size_t blockSize = std::size_t{256} * 1024);
     ~LineFile();
     LineFile(const LineFile&) = delete;
     LineFile& operator=(const LineFile&) = delete;
@@ -42,7 +42,7 @@ class LineFile {
     bool readBlock();
 
     std::string path_;
-    int fd_;
+    int fd_ = -1;
     std::string block_;
     std::size_t blockSize_;
     std::size_t fileSize_ = 0;

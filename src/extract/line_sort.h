@@ -24,7 +24,7 @@ struct SortPlan {
     std::size_t threads = 0;
     // The lines are first sorted in runs of about this many bytes, each small enough to stay in
     // a core's cache while it is sorted, and the runs are then merged.
-    std::size_t runBytes = 256 * 1024;
+    std::size_t runBytes = std::size_t{256} * 1024;
 };
 
 // The lines of text (the load rule of line_list.h) in the collator's order, joined by the join

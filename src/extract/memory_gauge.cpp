@@ -128,12 +128,12 @@ std::size_t controlGroupRoom(const std::string& procFolder, const std::string& c
             group.clear();
         }
         if (controllers.empty()) {
-            room = std::min(room, hierarchyRoom(cgroupFolder, group, "memory.max",
-                                                "memory.current", "inactive_file"));
+            room = std::min(room, hierarchyRoom(cgroupFolder, group, "memory.max", "memory.current",
+                                                "inactive_file"));
         } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
-            room = std::min(room, hierarchyRoom(cgroupFolder + "/memory", group,
-                                                "memory.limit_in_bytes", "memory.usage_in_bytes",
-                                                "total_inactive_file"));
+            room = std::min(room,
+                            hierarchyRoom(cgroupFolder + "/memory", group, "memory.limit_in_bytes",
+                                          "memory.usage_in_bytes", "total_inactive_file"));
         }
     }
     return room;

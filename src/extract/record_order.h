@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "locale_collator.h"
 #include "text_codec.h"
@@ -16,8 +17,8 @@ namespace quorvel {
 // lie: their text must not change while the order is in use.
 class RecordOrder {
   public:
-    RecordOrder(const LocaleCollator& collator, ByteEncoding encoding)
-        : collator_(collator), encoding_(encoding) {}
+    RecordOrder(LocaleCollator collator, ByteEncoding encoding)
+        : collator_(std::move(collator)), encoding_(encoding) {}
 
     // Negative, zero or positive as left sorts before, with or after right.
     int compare(std::string_view left, std::string_view right);

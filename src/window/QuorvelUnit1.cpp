@@ -181,12 +181,13 @@ void TForm1::setUpHelp() {
         Options1->menuAction()->setProperty("HelpContext", 600);
         Sort1->setProperty("HelpContext", 600);
     }
-    helpKeys_ = new HelpKeys(*this, {Memo1}, {File1, Options1, N3}, *help_, edition_.keyPreview,
-                             [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
+    helpKeys_ =
+        new HelpKeys(*this, {Memo1}, {File1, Options1, N3}, *help_, edition_.keyPreview,
+                     [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
 }
 
 // The lean edition has no help: its help handlers do nothing.
-void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
     if (key == Qt::Key_F1 && help_ != nullptr) {
         help_->showTopic(100);
     }
@@ -250,8 +251,8 @@ bool TForm1::execute(FileDialog& dialog) {
     }
     // A name typed without an extension gets the dialog's, whichever dialog took it, in the letter
     // case of a file that has it.
-    dialog.FileName =
-        withExistingSuffixCase(withDefaultSuffix(*chosen, dialog.defaultSuffix), dialog.defaultSuffix);
+    dialog.FileName = withExistingSuffixCase(withDefaultSuffix(*chosen, dialog.defaultSuffix),
+                                             dialog.defaultSuffix);
     return true;
 }
 

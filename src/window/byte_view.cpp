@@ -204,8 +204,8 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     // The text is the view's own from here on: each piece's memory goes back to the system as
     // soon as the piece is in the loader's queue, so the text and the document it becomes are
     // never both held whole; a converted text grows, though.
-    const std::size_t lines = replacing_ && appendedBytes_ == text.size() ? appendedLines_
-                                                                          : lineCount(text);
+    const std::size_t lines =
+        replacing_ && appendedBytes_ == text.size() ? appendedLines_ : lineCount(text);
     requireMemory(memory_, (encoding == ByteEncoding::Windows1252 ? 2 * text.size() : 0) +
                                lines * kIndexBytesPerLine);
     pending_ = ByteBuffer();
@@ -259,8 +259,8 @@ std::string_view ByteView::widgetUtf8() const {
         const auto length =
             static_cast<std::size_t>(widget_.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH));
         if (length != 0) {
-            text = {static_cast<const char*>(widget_.SendScintillaPtrResult(
-                        QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
+            text = {static_cast<const char*>(
+                        widget_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
                     length};
         }
     });

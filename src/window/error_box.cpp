@@ -21,7 +21,7 @@ QString errorBoxText(const QString& message) {
 }
 
 QString applicationTitle(const QString& executablePath) {
-    const QString name = QFileInfo(executablePath).completeBaseName();
+    QString name = QFileInfo(executablePath).completeBaseName();
     if (name.isEmpty()) {
         return name;
     }

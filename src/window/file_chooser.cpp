@@ -3,8 +3,8 @@
 
 #include "file_chooser.h"
 
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 namespace quorvel {

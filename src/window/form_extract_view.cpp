@@ -51,7 +51,7 @@ void FormExtractView::clearView() {
     bytes_->clear(loadAsAppended_, [this](std::size_t appended) -> std::size_t {
         // The lines so far, in the proportion of the input read so far, with an eighth to
         // spare: a page whose anchors come late grows the view instead.
-        const double read = double(inputReadBytes_);
+        const auto read = static_cast<double>(inputReadBytes_.load());
         if (read == 0) {
             return 0;
         }

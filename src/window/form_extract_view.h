@@ -58,7 +58,7 @@ class FormExtractView : public ExtractView {
     const MemoryGauge& memory_;
     std::unique_ptr<ByteView> bytes_;
     std::unique_ptr<StatusLine> statusLine_;
-    std::string statusBefore_;  // the status line's text when the command began
+    std::string statusBefore_;               // the status line's text when the command began
     std::atomic<bool> sortChecked_ = false;  // set by the window, read by the command's thread
     bool loadAsAppended_ = false;
     // How far the command has read its input, from the command's thread.

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-int runProgram(QApplication& application, const Edition& edition) {
+int runProgram(const Edition& edition) {
     applyProgramIdentity(QApplication::applicationName());
     QtErrorBox errorBox;
     QtFileChooser fileChooser;
@@ -24,7 +24,7 @@ int runProgram(QApplication& application, const Edition& edition) {
     }
     TForm1 Form1(edition, dispatcher, fileChooser, help.get());
     Form1.show();
-    return application.exec();
+    return QApplication::exec();
 }
 
 }  // namespace quorvel

@@ -3,13 +3,12 @@
 
 #pragma once
 
-class QApplication;
-
 namespace quorvel {
 
 struct Edition;
 
-// Start-up: the main window of the edition, shown, and the event loop until it is closed.
-int runProgram(QApplication& application, const Edition& edition);
+// Start-up, once the application exists: the main window of the edition, shown, and the event
+// loop until it is closed.
+int runProgram(const Edition& edition);
 
 }  // namespace quorvel

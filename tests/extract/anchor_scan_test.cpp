@@ -79,7 +79,7 @@ const ScanCase kScanCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, AnchorScanCases, ::testing::ValuesIn(kScanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 class AnchorScan : public CommandTest {};
 
@@ -179,7 +179,7 @@ std::string referenceRecords(const std::vector<std::string>& lines) {
         while (!buffer.empty()) {
             const char c = buffer[0];
             buffer.erase(0, 1);
-            if (c == '<' && buffer.size() >= 1 && upper(buffer[0]) == 'A') {
+            if (c == '<' && !buffer.empty() && upper(buffer[0]) == 'A') {
                 capturing = true;
             }
             if (capturing) {

@@ -7,11 +7,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -57,7 +57,7 @@ class Watching {
     ~Watching() { watch.on = false; }
     Watching(const Watching&) = delete;
     Watching& operator=(const Watching&) = delete;
-    const std::vector<Call>& calls() const { return watch.calls; }
+    static const std::vector<Call>& calls() { return watch.calls; }
 };
 
 std::string pathOf(int fd) {

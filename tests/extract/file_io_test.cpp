@@ -4,11 +4,11 @@
 #include "file_io.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -135,8 +135,8 @@ TEST(WriteFileReplacing, permissionsDecideWhetherAndHowTheFileIsSaved) {
                        perms::others_read | perms::others_exec;
     const perms locked = perms::owner_read | perms::owner_exec | perms::group_read |
                          perms::group_exec | perms::others_read | perms::others_exec;
-    const perms writable = perms::owner_read | perms::owner_write | perms::group_read |
-                           perms::others_read;
+    const perms writable =
+        perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
     const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
     struct Case {
         const char* what;
@@ -199,8 +199,8 @@ TEST(WriteFileReplacing, keepsTheOwnerAndGroupWhereItMay) {
         group = 4343;
     } else {
         std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
-        groups.resize(static_cast<std::size_t>(
-            ::getgroups(static_cast<int>(groups.size()), groups.data())));
+        groups.resize(
+            static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
         const auto other = std::find_if(groups.begin(), groups.end(),
                                         [](gid_t gid) { return gid != ::getegid(); });
         if (other == groups.end()) {

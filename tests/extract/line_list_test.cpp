@@ -64,7 +64,7 @@ TEST(LineFile, loadRuleHoldsWhateverTheBlockSize) {
     const std::string path = dir.file("page.html");
     for (const LoadCase& c : kLoadCases) {
         testing::writeBytes(path, c.text);
-        for (const std::size_t blockSize : {1, 2, 3, 7, 64, 256 * 1024}) {
+        for (const std::size_t blockSize : {1u, 2u, 3u, 7u, 64u, 256u * 1024u}) {
             LineFile file(path, blockSize);
             Lines lines;
             file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });

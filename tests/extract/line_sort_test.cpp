@@ -3,8 +3,8 @@
 
 #include "line_sort.h"
 
-#include "line_list.h"
 #include "exceptions.h"
+#include "line_list.h"
 #include "text_ops.h"
 
 #include <gtest/gtest.h>

@@ -97,7 +97,7 @@ const RecordCase kRecordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, LinkLineCases, ::testing::ValuesIn(kRecordCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LinkLine, leanEditionSeparatorIsABareComma) {
     EXPECT_EQ(linkLineFromRecord("<a href=\"http://x\">X</a><br>", kLeanExtractEdition.separator),

@@ -27,13 +27,14 @@ class PreparedSystem {
     PreparedSystem() {
         fs::create_directories(proc() + "/self");
         fs::create_directories(cgroup());
-        file(proc() + "/meminfo", "MemTotal:       24000000 kB\nMemFree:  100 kB\n"
-                                  "MemAvailable:    8388608 kB\nBuffers: 5 kB\n");
+        file(proc() + "/meminfo",
+             "MemTotal:       24000000 kB\nMemFree:  100 kB\n"
+             "MemAvailable:    8388608 kB\nBuffers: 5 kB\n");
         file(proc() + "/self/cgroup", "0::/\n");
     }
     std::string proc() const { return dir_.file("proc"); }
     std::string cgroup() const { return dir_.file("cgroup"); }
-    void file(const std::string& path, const std::string& text) const {
+    static void file(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());
         writeBytes(path, text);
     }
@@ -75,8 +76,10 @@ TEST(SystemMemory, isWhatTheKernelCountsAvailableLessAControlGroupsRoom) {
          {{"memory/memory.limit_in_bytes", "9223372036854771712\n"},
           {"memory/memory.usage_in_bytes", "1035440128\n"}},
          8192 * kMiB},
-        {"used beyond the limit", "0::/\n",
-         {{"memory.max", "1000\n"}, {"memory.current", "5000\n"}}, 0},
+        {"used beyond the limit",
+         "0::/\n",
+         {{"memory.max", "1000\n"}, {"memory.current", "5000\n"}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +100,8 @@ TEST(SystemMemory, anAddressSpaceLimitLeavesWhatItHasNotUsed) {
     }
     PreparedSystem system;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    system.file(system.proc() + "/self/statm", std::to_string(1024 * kMiB / page) + " 10 5 1 0 2 0\n");
+    system.file(system.proc() + "/self/statm",
+                std::to_string(1024 * kMiB / page) + " 10 5 1 0 2 0\n");
     rlimit limit = before;
     limit.rlim_cur = 1536 * kMiB;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
@@ -122,8 +126,9 @@ TEST(RequireMemory, failsWithWhatIsNeededAndWhatIsThere) {
         requireMemory(gauge, 300 * kMiB + 1);
         ADD_FAILURE() << "nothing was raised";
     } catch (const Exception& error) {
-        EXPECT_STREQ(error.what(),
-                     "Not enough memory: the list needs about 301 MB more, and 300 MB are available");
+        EXPECT_STREQ(
+            error.what(),
+            "Not enough memory: the list needs about 301 MB more, and 300 MB are available");
     }
 }
 

@@ -43,15 +43,18 @@ TEST(TextCodec, aCharacterIsCheckedWhereverItFallsAmongRunsOfAscii) {
     const std::string_view brokenOnes[] = {"\xe9", "\xc3", "\xe4\xb8", "\xc0\xaf", "\x80"};
     for (std::size_t before = 0; before < 20; ++before) {
         for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{9}}) {
-            const std::string head(before, 'a');
-            const std::string tail(after, 'z');
-            EXPECT_TRUE(isAscii(head + tail)) << before << ", " << after;
+            const auto around = [before, after](std::string_view c) {
+                std::string text(before, 'a');
+                text.append(c).append(after, 'z');
+                return text;
+            };
+            EXPECT_TRUE(isAscii(around(""))) << before << ", " << after;
             for (const std::string_view c : characters) {
-                EXPECT_TRUE(isValidUtf8(head + std::string(c) + tail)) << before << ", " << after;
-                EXPECT_FALSE(isAscii(head + std::string(c) + tail)) << before << ", " << after;
+                EXPECT_TRUE(isValidUtf8(around(c))) << before << ", " << after;
+                EXPECT_FALSE(isAscii(around(c))) << before << ", " << after;
             }
             for (const std::string_view c : brokenOnes) {
-                EXPECT_FALSE(isValidUtf8(head + std::string(c) + tail))
+                EXPECT_FALSE(isValidUtf8(around(c)))
                     << before << ", " << after << ": " << testing::PrintToString(std::string(c));
             }
         }

@@ -93,9 +93,14 @@ TEST(ByteView, replacedTextIsShownInTheEncodingGivenAndGivenBackAsBytes) {
     QsciScintilla widget;
     ByteView view(widget);
     const std::string bulk = joined(asciiLines(5u << 20));
-    for (const auto& [bytes, encoding] :
-         {std::pair{bulk + kUtf8 + "\r\n", ByteEncoding::Utf8},
-          std::pair{kLegacy + "\r\n" + bulk, ByteEncoding::Windows1252}}) {
+    std::string utf8Text = bulk;
+    utf8Text.append(kUtf8).append("\r\n");
+    std::string legacyText = kLegacy;
+    legacyText.append("\r\n").append(bulk);
+    for (const auto& text : {std::pair{utf8Text, ByteEncoding::Utf8},
+                             std::pair{legacyText, ByteEncoding::Windows1252}}) {
+        const std::string& bytes = text.first;
+        const ByteEncoding encoding = text.second;
         runServicingWindow([&] {
             view.clear();
             view.appendLine("replaced");

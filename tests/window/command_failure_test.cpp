@@ -20,8 +20,9 @@ using testing::writeBytes;
 namespace fs = std::filesystem;
 
 constexpr const char* kUserPage = "<a href=\"http://one.example/\">one</a>\n<a>two</a><A>three</A>";
-constexpr const char* kUserList = "<a href=\"http://one.example/\">one</a><br>\r\n"
-                                  "<a>two</a><br>\r\n<A>three</a><br>\r\n";
+constexpr const char* kUserList =
+    "<a href=\"http://one.example/\">one</a><br>\r\n"
+    "<a>two</a><br>\r\n<A>three</a><br>\r\n";
 
 // A user's list in the view, with the status line and the working file that go with it: a
 // command that fails must leave all three as they were.
@@ -41,7 +42,7 @@ class FailedCommand : public testing::FormTest {
     }
     // A file that opens as a regular file and then cannot be read, as on a failing disk.
     std::string unreadableFile(const char* name) const {
-        const std::string path = dir.file(name);
+        std::string path = dir.file(name);
         fs::remove(path);
         fs::create_symlink("/proc/self/mem", path);
         return path;
