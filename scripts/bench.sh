@@ -8,13 +8,15 @@
 #   bash scripts/bench.sh          everything
 #   bash scripts/bench.sh sort     the sort step beside sort -f only
 #   bash scripts/bench.sh window   the real window only, without and with "Sort"
-# QUORVEL_BENCH_MB changes the page size; QUORVEL_BENCH_BUILD_DIR the build folder.
+# QUORVEL_BENCH_MB changes the page size; QUORVEL_BENCH_BUILD_DIR the build folder of the preset
+# "bench" (build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 only=${1:-all}
 build=${QUORVEL_BENCH_BUILD_DIR:-build-bench}
 megabytes=${QUORVEL_BENCH_MB:-100}
+jobs=$(nproc)
 
 # Both sorts run in de_DE.UTF-8; sort -f would quietly fall back to byte order without it.
 ensure_german_locale() {
@@ -60,18 +62,18 @@ bench_window() {
 
 bash scripts/install-deps.sh
 ensure_german_locale
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 if [ "$only" = sort ]; then
-    cmake --build "$build" -j 2 --target quorvel_sort_bench quorvel_peak_memory
+    cmake --build "$build" -j "$jobs" --target quorvel_sort_bench quorvel_peak_memory
     bench_sort
     exit 0
 fi
 if [ "$only" = window ]; then
-    cmake --build "$build" -j 2 --target quorvel_window_bench
+    cmake --build "$build" -j "$jobs" --target quorvel_window_bench
     bench_window
     exit 0
 fi
-cmake --build "$build" -j 2 --target quorvel_extract_bench quorvel_peak_memory \
+cmake --build "$build" -j "$jobs" --target quorvel_extract_bench quorvel_peak_memory \
     quorvel_sort_bench quorvel_window_bench
 
 # Five runs each, reported as mean, median and spread: writing the 100 MB working file varies.

@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer in build-fuzz (or the folder given), and runs each for
-# QUORVEL_FUZZ_SECONDS seconds (60) on a copy of its seed corpus, so that the committed corpus
-# does not grow. Fails when any target finds a crash, a broken check, a leak or a hang; the input
-# that did it is kept in <build folder>/fuzz-run/<target>/.
+# and UndefinedBehaviorSanitizer (the preset "fuzz") in build-fuzz (or the folder given), and runs
+# each for QUORVEL_FUZZ_SECONDS seconds (60) on a copy of its seed corpus, so that the committed
+# corpus does not grow. Fails when any target finds a crash, a broken check, a leak or a hang;
+# the input that did it is kept in <build folder>/fuzz-run/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,10 +13,9 @@ bash scripts/install-deps.sh
 
 dir=${1:-build-fuzz}
 seconds=${QUORVEL_FUZZ_SECONDS:-60}
-jobs=2
+jobs=$(nproc)
 
-cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
+cmake --preset fuzz -B "$dir"
 cmake --build "$dir" -j "$jobs" --target quorvel_fuzz
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

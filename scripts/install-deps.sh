@@ -10,6 +10,8 @@ packages=(
     cmake g++ make pkg-config
     # clang and its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
     clang libclang-rt-dev
+    # The static checks of scripts/lint.sh.
+    clang-tidy clang-format
     libicu-dev libgtest-dev libbenchmark-dev
     qt6-base-dev libqscintilla2-qt6-dev
     # A monospace font and one with CJK glyphs, so that any page's link text shows.

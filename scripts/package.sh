@@ -17,6 +17,7 @@ if [ "$changelog_version" != "$version" ]; then
     exit 1
 fi
 arch=$(dpkg --print-architecture)
+jobs=$(nproc)
 deb="quorvel_${version}_${arch}.deb"
 
 work="$root/build-deb"
@@ -27,7 +28,7 @@ tar -C "$root" --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=
     --exclude=./compile_commands.json -cf - . | tar -C "$source_copy" -xf -
 
 echo "Building $deb (log: $work/build.log)"
-if ! (cd "$source_copy" && dpkg-buildpackage -b -us -uc -j2) >"$work/build.log" 2>&1; then
+if ! (cd "$source_copy" && dpkg-buildpackage -b -us -uc -j"$jobs") >"$work/build.log" 2>&1; then
     tail -n 40 "$work/build.log" >&2
     exit 1
 fi

@@ -14,6 +14,7 @@ case "$program" in
 esac
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build-run" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-run" -j 2 --target "$program"
+# The preset "release" builds in build-run; the program starts in the caller's folder.
+(cd "$root" && cmake --preset release >/dev/null)
+cmake --build "$root/build-run" -j "$(nproc)" --target "$program"
 exec "$root/build-run/src/app/$program"

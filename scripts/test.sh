@@ -2,21 +2,23 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test twice: in a normal build and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets and the packaging
-# checks.
+# with AddressSanitizer and UndefinedBehaviorSanitizer (the presets "default" and "sanitize" of
+# CMakePresets.json); then the static checks, the fuzz targets and the packaging checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The packaging checks at the end need their tools too: one update installs everything.
 bash scripts/install-deps.sh --packaging
 
-jobs=2
+jobs=$(nproc)
+# A compiler warning is an error in every build here.
+export QUORVEL_WERROR=${QUORVEL_WERROR:-ON}
 test_user=quorvel-test
 
 # Root reads and writes whatever the permissions say, so permission tests prove nothing as
 # root: there the suites run as an unprivileged user of their own.
 run_tests() {
-    local dir=$1
+    local preset=$1 dir=$2
     local as_user=() home=""
     if [ "$(id -u)" -eq 0 ]; then
         id -u "$test_user" >/dev/null 2>&1 ||
@@ -32,26 +34,26 @@ run_tests() {
             echo "The checkout cannot be read by $test_user: the tests run as root." >&2
         fi
     fi
-    "${as_user[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    "${as_user[@]}" ctest --preset "$preset" -j "$jobs"
     if [ -n "$home" ]; then
         rm -rf "$home"
     fi
 }
 
+# The folder is the preset's binaryDir. The sanitizer options are the preset's environment, in
+# the build (which lists the tests by running them) as in the tests.
 build_and_test() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -DQUORVEL_BUILD_TESTS=ON "$@"
-    cmake --build "$dir" -j "$jobs"
-    run_tests "$dir"
+    local preset=$1 dir=$2
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    run_tests "$preset" "$dir"
 }
 
-build_and_test build
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build_and_test build-sanitize -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+build_and_test default build
+build_and_test sanitize build-sanitize
 echo "All tests passed in both builds."
+# clang-tidy and clang-format: any finding fails the run.
+bash scripts/lint.sh
 # Each fuzz target for about a minute: any finding fails the run.
 bash scripts/fuzz.sh
 bash scripts/check-package.sh

@@ -178,8 +178,8 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     const auto shareOf = [&](std::size_t thread) {
         std::vector<SortedRun> share;
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            share.emplace_back(runs[r].subspan(shareStarts[thread][r],
-                                            shareStarts[thread + 1][r] - shareStarts[thread][r]));
+            share.emplace_back(runs[r].subspan(
+                shareStarts[thread][r], shareStarts[thread + 1][r] - shareStarts[thread][r]));
         }
         return share;
     };

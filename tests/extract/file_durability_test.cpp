@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -148,7 +148,7 @@ TEST(SaveDurability, theFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
         {
             Watching watching;
             writeFileReplacing(path, "new");
-            calls = watching.calls();
+            calls = Watching::calls();
         }
 
         const auto rename = std::find_if(calls.begin(), calls.end(),
@@ -227,7 +227,7 @@ TEST(SaveDurability, writingInPlaceSyncsARegularFileOnly) {
         SCOPED_TRACE(c.path);
         Watching watching;
         writeFileReplacing(c.path, "new");
-        EXPECT_EQ(watching.calls(), c.calls);
+        EXPECT_EQ(Watching::calls(), c.calls);
     }
     EXPECT_EQ(testing::readBytes(file), "new");
 }

@@ -84,9 +84,9 @@ TEST(SystemMemory, isWhatTheKernelCountsAvailableLessAControlGroupsRoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PreparedSystem system;
-        system.file(system.proc() + "/self/cgroup", c.membership);
+        PreparedSystem::file(system.proc() + "/self/cgroup", c.membership);
         for (const auto& [name, text] : c.files) {
-            system.file(system.cgroup() + "/" + name, text);
+            PreparedSystem::file(system.cgroup() + "/" + name, text);
         }
         EXPECT_EQ(system.available(), c.available);
     }
@@ -100,8 +100,8 @@ TEST(SystemMemory, anAddressSpaceLimitLeavesWhatItHasNotUsed) {
     }
     PreparedSystem system;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    system.file(system.proc() + "/self/statm",
-                std::to_string(1024 * kMiB / page) + " 10 5 1 0 2 0\n");
+    PreparedSystem::file(system.proc() + "/self/statm",
+                         std::to_string(1024 * kMiB / page) + " 10 5 1 0 2 0\n");
     rlimit limit = before;
     limit.rlim_cur = 1536 * kMiB;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
