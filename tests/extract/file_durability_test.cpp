@@ -106,16 +106,8 @@ int __wrap_rename(const char* from, const char* to) {
 namespace quorvel {
 namespace {
 
+using testing::entriesOf;
 using testing::TempDir;
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SaveDurability, theFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
     struct Case {

@@ -19,6 +19,7 @@
 namespace quorvel {
 namespace {
 
+using testing::entriesOf;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -30,15 +31,6 @@ std::string messageOf(Action action) {
         return error.what();
     }
     return "(nothing was raised)";
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(WriteFileReplacing, createsAndReplacesWithExactBytes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -41,6 +42,8 @@ class CurrentDirectory {
 };
 
 std::string readBytes(const std::string& path);
+// The names in a folder, sorted: a save must leave no file of its own behind.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 void writeBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace quorvel::testing
