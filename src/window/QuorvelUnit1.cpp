@@ -48,15 +48,14 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
       edition_(edition),
       dispatcher_(dispatcher),
       fileChooser_(fileChooser),
-      help_(edition.hasHelp ? help : nullptr),
-      memory_(memory) {
+      help_(edition.hasHelp ? help : nullptr) {
     setWindowTitle(edition_.caption);
     createView();
     createMenu();
     createStatusBar();
     // The byte view gives the widget its documents: plain text, without a style byte per
     // character, which would cost as much again as a big list.
-    view_ = std::make_unique<FormExtractView>(*Memo1, *StatusBar1, memory_);
+    view_ = std::make_unique<FormExtractView>(*Memo1, *StatusBar1, memory);
     setUpHelp();
     resize(kOuterSize);
 }
@@ -181,9 +180,9 @@ void TForm1::setUpHelp() {
         Options1->menuAction()->setProperty("HelpContext", 600);
         Sort1->setProperty("HelpContext", 600);
     }
-    helpKeys_ =
-        new HelpKeys(*this, {Memo1}, {File1, Options1, N3}, *help_, edition_.keyPreview,
-                     [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
+    // A child of the form, which it lives and dies with.
+    new HelpKeys(*this, {Memo1}, {File1, Options1, N3}, *help_, edition_.keyPreview,
+                 [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
 }
 
 // The lean edition has no help: its help handlers do nothing.

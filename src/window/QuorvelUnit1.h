@@ -23,7 +23,6 @@ class QsciScintilla;
 namespace quorvel {
 
 class CommandDispatcher;
-class HelpKeys;
 class HelpService;
 
 // The program's one window: a text view, a status line and the menu, with a handler per menu
@@ -103,9 +102,7 @@ class TForm1 : public QMainWindow {
     CommandDispatcher& dispatcher_;
     FileChooser& fileChooser_;
     HelpService* help_;
-    const MemoryGauge& memory_;
     std::unique_ptr<FormExtractView> view_;
-    HelpKeys* helpKeys_ = nullptr;  // the edition with help only; a child of the form
     bool placed_ = false;
     bool commandRunning_ = false;
     bool workRunning_ = false;  // the long part of a command, during which closing waits
