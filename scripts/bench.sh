@@ -23,12 +23,6 @@ ensure_german_locale() {
     if locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
         return
     fi
-    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-        echo "Installing: locales"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update
-        apt-get install -y --no-install-recommends locales
-    fi
     if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
         if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
             sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
@@ -60,7 +54,7 @@ bench_window() {
     done
 }
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh bench
 ensure_german_locale
 cmake --preset bench -B "$build" >/dev/null
 if [ "$only" = sort ]; then

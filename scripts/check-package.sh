@@ -2,15 +2,16 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The packaging checks: the desktop entries and the AppStream metainfo validate cleanly, the
-# Debian package builds (scripts/package.sh), lintian finds no error and no warning in it, it
-# holds every file it should, and the full edition run from the unpacked package finds its help
-# book. Installs what it needs; run as root.
+# Debian package builds in a clean root with its tests (scripts/package.sh --clean-root),
+# lintian finds no error and no warning in it or its debug symbols, it holds every file it
+# should, and installed with apt in another clean root it passes its own tests (debian/tests:
+# both programs start, open a page typed into the open dialog, find the help book, and leave
+# nothing behind when removed). Installs what it needs; run as root.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-# The checks' tools, and scripts/package.sh's, installed at once.
-bash scripts/install-deps.sh --packaging
+bash scripts/install-deps.sh checks
 programs=(HTML_Quorvel QuorvelProject1)
 icon_sizes=(16 24 32 48 64 128 256)
 failures=0
@@ -40,13 +41,17 @@ for program in "${programs[@]}"; do
     fi
 done
 
-echo "== package"
-bash scripts/package.sh
+echo "== package, built in a clean root"
+bash scripts/package.sh --clean-root
 version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb="dist/quorvel_${version}_$(dpkg --print-architecture).deb"
+arch=$(dpkg --print-architecture)
+deb="dist/quorvel_${version}_$arch.deb"
+dbgsym="dist/quorvel-dbgsym_${version}_$arch.deb"
+[ -e "$dbgsym" ] || fail "no debug symbols package $dbgsym"
 
 echo "== lintian"
-report=$(lintian --info --display-info --display-experimental --pedantic "$deb" 2>&1 | grep -v '^running with root privileges')
+report=$(lintian --info --display-info --display-experimental --pedantic "$deb" "$dbgsym" 2>&1 |
+    grep -v '^running with root privileges')
 echo "$report"
 if grep -qE '^[EW]:' <<<"$report"; then
     fail "lintian reports errors or warnings"
@@ -70,10 +75,14 @@ done
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$listing" || fail "not in the package: $file"
 done
+# The programs' debug information went to the automatic -dbgsym package, one file per program.
+debug_files=$(dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/\.build-id/.*\.debug$' || true)
+[ "$debug_files" -ge "${#programs[@]}" ] ||
+    fail "$dbgsym holds $debug_files debug files, not one per program"
 
 scratch="$root/build-deb/unpacked"
 rm -rf "$scratch"
-mkdir -p "$scratch/work"
+mkdir -p "$scratch"
 dpkg-deb --extract "$deb" "$scratch/root"
 
 # Each PNG is drawn at the size its folder promises (width and height from the PNG header).
@@ -86,68 +95,14 @@ done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$scratch/root/usr/share/doc/quorvel/copyright" || fail "copyright is not machine-readable"
 
-echo "== the unpacked full edition finds its help book"
-# The book is read when help is first asked for, so the program must be sent F1. The offscreen
-# platform takes no input; Qt's VNC platform is as headless and takes key presses from a VNC
-# client, here a minimal one over bash's /dev/tcp. strace shows which files the program opens.
-program="$scratch/root/usr/bin/HTML_Quorvel"
-book="$scratch/root/usr/share/quorvel/help"
-trace="$scratch/openat.trace"
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=$((20000 + RANDOM % 20000))
-while port_in_use "$port"; do
-    port=$((20000 + RANDOM % 20000))
-done
-send_f1() {
-    printf '\004\001\000\000\000\000\377\276' >&3  # KeyEvent, pressed, keysym F1
-    printf '\004\000\000\000\000\000\377\276' >&3  # released
-}
-opened_topic() { grep -F "\"$book/$1\", O_RDONLY" "$trace" | grep -qE '\) = [0-9]+$'; }
-
-(cd "$scratch/work" && QT_QPA_PLATFORM="vnc:size=1024x768:port=$port" \
-    exec strace -f -e trace=openat -o "$trace" "$program") &
-tracer=$!
-connected=false
-for _ in $(seq 50); do
-    if exec 3<>"/dev/tcp/127.0.0.1/$port"; then
-        connected=true
-        break
-    fi 2>/dev/null
-    sleep 0.2
-done
-if $connected; then
-    # RFB 3.3 handshake: the server's version is answered, then the shared flag; each step is
-    # read on its own, hence the pauses. F1 is pressed again until the book is read.
-    sleep 1
-    printf 'RFB 003.003\n' >&3
-    sleep 0.5
-    printf '\001' >&3
-    sleep 0.5
-    for _ in $(seq 15); do
-        send_f1
-        sleep 1
-        if opened_topic 100.html; then
-            break
-        fi
-    done
-    exec 3>&-
-else
-    fail "no VNC server of the program on port $port"
+echo "== installed-package tests (debian/tests) in a clean root"
+# shellcheck source=scripts/clean-roots.sh
+. scripts/clean-roots.sh
+if ! test_in_clean_root "$root/build-deb/quorvel-$version/" "$root/build-deb/autopkgtest" \
+    "$root/$deb"; then
+    fail "the installed-package tests (log: build-deb/autopkgtest/log)"
 fi
-tracee=$(awk 'NR == 1 {print $1}' "$trace" 2>/dev/null || true)
-if [ -n "$tracee" ]; then
-    kill "$tracee" 2>/dev/null || true
-fi
-wait "$tracer" || true
-
-for topic in 100.html 9999.html; do
-    if opened_topic "$topic"; then
-        echo "read $book/$topic"
-    else
-        fail "the unpacked HTML_Quorvel did not read $book/$topic"
-        grep -F 'help' "$trace" >&2 || true
-    fi
-done
+echo
 
 if [ "$failures" -ne 0 ]; then
     echo "Packaging checks: $failures failed." >&2

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh checks
 
 dir=${1:-build-fuzz}
 seconds=${QUORVEL_FUZZ_SECONDS:-60}

@@ -1,36 +1,105 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the tests and the benchmarks need (with --packaging,
-# also those that build and check the Debian package), skipping those already present, with one
-# apt-get update at most. Run as root on Debian 12 or later.
+# Installs what is missing, with one apt-get update at most. Run as root on Debian 12 or later.
+#
+# The build dependencies are those of debian/control, the one list of them: apt-get build-dep
+# reads it (and adds build-essential, which Debian's builders assume). Each group named on the
+# command line adds what only that use needs:
+#   run       the build dependencies without the test-only ones, and fonts to show any page
+#   checks    the build dependencies, and the tools of the checks that scripts/test.sh runs
+#   package   the build dependencies, tests included, as dpkg-buildpackage checks them
+#   clean-root  the tools that build the package in a clean Debian root and test it installed
+#               in another (no build dependencies: the clean root installs its own)
+#   bench     the build dependencies, Google Benchmark, and the locales the sort is measured in
+#   icons     rsvg-convert, which draws the icon's PNGs (no build dependencies)
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-packages=(
-    cmake g++ make pkg-config
-    # clang and its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
-    clang libclang-rt-dev
-    # The static checks of scripts/lint.sh.
-    clang-tidy clang-format
-    libicu-dev libgtest-dev libbenchmark-dev
-    qt6-base-dev libqscintilla2-qt6-dev
-    # A monospace font and one with CJK glyphs, so that any page's link text shows.
-    fonts-dejavu-core fonts-wqy-microhei
-)
-if [ "${1:-}" = --packaging ]; then
-    packages+=(debhelper dpkg-dev lintian desktop-file-utils appstream strace)
+if [ $# -eq 0 ]; then
+    echo "usage: $0 run|checks|package|clean-root|bench|icons ..." >&2
+    exit 2
+fi
+
+build_deps=false
+profiles=""
+tools=()
+# pbuilder (with dpkg-dev) builds in a root debootstrap made; autopkgtest runs debian/tests.
+clean_root_tools=(pbuilder debootstrap autopkgtest)
+for group in "$@"; do
+    case "$group" in
+        run)
+            build_deps=true
+            [ -n "$profiles" ] || profiles=nocheck
+            # A monospace font and one with CJK glyphs, so that any page's link text shows.
+            tools+=(fonts-dejavu-core fonts-wqy-microhei)
+            ;;
+        checks)
+            build_deps=true
+            profiles=all
+            tools+=(
+                # clang with libFuzzer and the sanitizers' runtimes: scripts/fuzz.sh.
+                clang libclang-rt-dev
+                # scripts/lint.sh.
+                clang-tidy clang-format
+                # scripts/check-package.sh: the desktop entries, the metainfo, the package.
+                desktop-file-utils appstream lintian
+                "${clean_root_tools[@]}"
+            )
+            ;;
+        clean-root)
+            tools+=("${clean_root_tools[@]}")
+            ;;
+        package)
+            build_deps=true
+            profiles=all
+            ;;
+        bench)
+            build_deps=true
+            profiles=all
+            tools+=(libbenchmark-dev locales)
+            ;;
+        icons)
+            tools+=(librsvg2-bin)
+            ;;
+        *)
+            echo "$0: unknown group $group" >&2
+            exit 2
+            ;;
+    esac
+done
+
+export DEBIAN_FRONTEND=noninteractive
+updated=false
+update_once() {
+    if ! $updated; then
+        apt-get update
+        updated=true
+    fi
+}
+
+# "all" keeps the test-only build dependencies; nocheck leaves them out, as Debian's profile does.
+profile_args=()
+if [ "$profiles" = nocheck ]; then
+    profile_args=(-P nocheck)
+fi
+if $build_deps; then
+    # dpkg-checkbuilddeps (dpkg-dev) says whether anything is missing, build-essential included.
+    if ! command -v dpkg-checkbuilddeps >/dev/null ||
+        ! dpkg-checkbuilddeps "${profile_args[@]}" "$root/debian/control" 2>/dev/null; then
+        update_once
+        apt-get build-dep -y --no-install-recommends "${profile_args[@]}" "$root/"
+    fi
 fi
 
 missing=()
-for package in "${packages[@]}"; do
+for package in "${tools[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
     fi
 done
-
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
+    update_once
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v rsvg-convert >/dev/null; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends librsvg2-bin
-fi
+bash scripts/install-deps.sh icons
 for size in 16 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" data/icons/quorvel.svg \
         --output "data/icons/quorvel-$size.png"

@@ -13,7 +13,7 @@ case "$program" in
     *) echo "usage: $0 [HTML_Quorvel|QuorvelProject1]" >&2; exit 2 ;;
 esac
 
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" run
 # The preset "release" builds in build-run; the program starts in the caller's folder.
 (cd "$root" && cmake --preset release >/dev/null)
 cmake --build "$root/build-run" -j "$(nproc)" --target "$program"

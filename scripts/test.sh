@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The packaging checks at the end need their tools too: one update installs everything.
-bash scripts/install-deps.sh --packaging
+# The build dependencies and every check's tools: one update installs everything.
+bash scripts/install-deps.sh checks
 
 jobs=$(nproc)
 # A compiler warning is an error in every build here.
@@ -49,11 +49,21 @@ build_and_test() {
     run_tests "$preset" "$dir"
 }
 
-build_and_test default build
-build_and_test sanitize build-sanitize
+# Each step's time, listed at the end.
+times=()
+timed() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    times+=("$(printf '%-40s %4d s' "$name" $((SECONDS - start)))")
+}
+
+timed "tests, default build" build_and_test default build
+timed "tests, sanitizer build" build_and_test sanitize build-sanitize
 echo "All tests passed in both builds."
 # clang-tidy and clang-format: any finding fails the run.
-bash scripts/lint.sh
+timed "static checks" bash scripts/lint.sh
 # Each fuzz target for about a minute: any finding fails the run.
-bash scripts/fuzz.sh
-bash scripts/check-package.sh
+timed "fuzzing" bash scripts/fuzz.sh
+timed "package: clean-root build, installed tests" bash scripts/check-package.sh
+printf '%s\n' "Time of each step:" "${times[@]}"
