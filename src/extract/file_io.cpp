@@ -4,12 +4,16 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "exceptions.h"
 
@@ -66,10 +70,9 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-mode_t modeForNewFile() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Returns 0 or the errno of the failure.
@@ -82,18 +85,39 @@ int syncFile(int fd) {
     return 0;
 }
 
-// A rename is only on the disk once its folder is; returns 0 or the errno of the failure.
-int syncFolder(const std::string& folder) {
-    FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.get() < 0) {
-        // A folder one may write but not read cannot be opened to be synced; the file is saved.
-        return errno == EACCES ? 0 : errno;
+// The folder a file is saved in, held open: everything else is done relative to it, so a path
+// the system can open is never made longer than that (PATH_MAX) by a temporary's name.
+class Folder {
+  public:
+    explicit Folder(const std::string& path) : fd_(open(path, readable_)) {}
+    bool isOpen() const { return fd_.get() >= 0; }
+    int fd() const { return fd_.get(); }
+
+    // A rename is only on the disk once its folder is; returns 0 or the errno of the failure.
+    int sync() const {
+        if (!readable_) {
+            return 0;
+        }
+        const int error = syncFile(fd_.get());
+        // Some file systems cannot sync a folder at all and say so with these; they give no
+        // better promise for the rename, so that is no reason to call the save failed.
+        return error == EINVAL || error == EROFS ? 0 : error;
     }
-    const int error = syncFile(handle.get());
-    // Some file systems cannot sync a folder at all and say so with these; they give no better
-    // promise for the rename, so that is no reason to call the save failed.
-    return error == EINVAL || error == EROFS ? 0 : error;
-}
+
+  private:
+    // A folder one may write but not read can still be worked in, though not synced.
+    static int open(const std::string& path, bool& readable) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 || errno != EACCES) {
+            return fd;
+        }
+        readable = false;
+        return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    bool readable_ = true;  // before fd_, which sets it
+    FileDescriptor fd_;
+};
 
 // Root may give a file to anyone, an ordinary user only to a group it is in: what may not be
 // kept stays as created, and so does an owner this system cannot name (EINVAL, in a container).
@@ -120,21 +144,61 @@ int keepOwner(int fd, const struct stat& old) {
     return 0;
 }
 
-// Whether mkostemp failed because nothing may be created in the folder. Not for lack of room:
-// writing over the old file then would likely fail part way and lose it.
+// Whether a file could not be made because nothing may be created in the folder. Not for lack
+// of room: writing over the old file then would likely fail part way and lose it.
 bool creatingIsRefused(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// A writer to a pipe whose reader has gone gets SIGPIPE, which would end the program: while it
+// lives, the signal is held back on this thread, and one the write raised is taken away, so that
+// the write just fails with EPIPE.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const struct timespec now {};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+};
+
 // Writes over the file itself: devices, pipes and the like cannot be replaced by a rename, and a
 // file in a folder nothing can be created in can be saved no other way. A write failing part
-// way here leaves the file cut short.
+// way here leaves the file cut short. A pipe with no reader is refused at once rather than
+// waited for; once open, writes wait for the reader, as the shell's ">" does.
 void writeInPlace(const std::string& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         throw EFCreateError(path);
     }
-    int error = writeAll(file.get(), bytes);
+    int error = 0;
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        const PipeSignalHeld held;
+        error = writeAll(file.get(), bytes);
+    }
     // Only a regular file has anything to sync; a device or pipe would refuse.
     struct stat info {};
     if (error == 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -146,6 +210,116 @@ void writeInPlace(const std::string& path, std::string_view bytes) {
     if (error != 0) {
         throw Exception(writeFailure(path, error));
     }
+}
+
+// The name a save creates: the path itself, or, where it is a symbolic link to a file that does
+// not exist yet, the file the link names (as editors and the shell do). ELOOP for a cycle.
+std::string nameToCreate(const std::string& path, int& error) {
+    std::string name = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return name;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
+        if (length < 0) {
+            error = errno;
+            return name;
+        }
+        link.resize(static_cast<std::size_t>(length));
+        name = link.starts_with('/') ? link : folderOf(name) + '/' + link;
+    }
+    error = ELOOP;
+    return name;
+}
+
+// Where the system has no unnamed files (O_TMPFILE) for this folder's file system.
+bool noUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+std::string temporaryName() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string name = ".quorvel-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[pick(random)];
+    }
+    return name;
+}
+
+// A new file that nothing names yet: one the system forgets if the save never ends (a kill, a
+// crash, a power loss). On a file system without unnamed files, a hidden named one instead.
+struct NewFile {
+    int fd = -1;
+    std::string name;  // the hidden name, where it has one
+    int error = 0;
+};
+
+NewFile createNewFile(const Folder& folder, mode_t mode) {
+    NewFile file;
+    file.fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (file.fd >= 0 || !noUnnamedFiles(errno)) {
+        file.error = file.fd < 0 ? errno : 0;
+        return file;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.name = temporaryName();
+        file.fd =
+            ::openat(folder.fd(), file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (file.fd >= 0 || errno != EEXIST) {
+            break;
+        }
+    }
+    file.error = file.fd < 0 ? errno : 0;
+    return file;
+}
+
+// Gives an unnamed file the name; returns 0 or the errno of the failure (EEXIST where the name
+// is taken).
+int linkUnnamed(int fd, const Folder& folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    // Without /proc mounted, linking the descriptor itself needs a privilege most users lack.
+    if (errno == ENOENT && ::linkat(fd, "", folder.fd(), name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    return errno;
+}
+
+// Puts the complete, synced file in place of the name: a new name is linked straight to it (if
+// the name was taken meanwhile, it is replaced as an existing file is); over an existing file,
+// it is linked to a hidden name and renamed, which is all a crash can leave. Returns 0 or the
+// errno of the failure; on failure nothing is left but the old file.
+int putInPlace(int fd, NewFile& file, const Folder& folder, const std::string& name, bool exists) {
+    if (file.name.empty() && !exists) {
+        const int error = linkUnnamed(fd, folder, name);
+        if (error != EEXIST) {
+            return error;
+        }
+    }
+    for (int attempt = 0; file.name.empty(); ++attempt) {
+        const std::string hidden = temporaryName();
+        const int error = linkUnnamed(fd, folder, hidden);
+        if (error == 0) {
+            file.name = hidden;
+        } else if (error != EEXIST || attempt == 100) {
+            return error;
+        }
+    }
+    if (::renameat(folder.fd(), file.name.c_str(), folder.fd(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder.fd(), file.name.c_str(), 0);
+        file.name.clear();
+        return error;
+    }
+    file.name.clear();
+    return 0;
 }
 
 }  // namespace
@@ -168,46 +342,60 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
             target = resolved;
             std::free(resolved);
         }
+    } else {
+        int linkError = 0;
+        target = nameToCreate(path, linkError);
+        if (linkError != 0) {
+            throw EFCreateError(path);
+        }
+    }
+    const Folder folder(folderOf(target));
+    const std::string name = nameOf(target);
+    if (!folder.isOpen() || name.empty()) {
+        throw EFCreateError(path);
     }
     // The rename needs only the folder writable; the file's own permissions decide, as they
     // would for opening it to write.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (exists && ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
         throw EFCreateError(path);
     }
-    const std::string folder = folderOf(target);
-    std::string temporary = folder + "/.quorvel-XXXXXX";
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) {
-        if (exists && creatingIsRefused(errno)) {
+    // A new file is made with the usual permissions (the umask applies); an old one's are set
+    // once its owner is, before anyone can open it by name.
+    NewFile file = createNewFile(folder, exists ? 0600 : 0666);
+    if (file.fd < 0) {
+        if (exists && creatingIsRefused(file.error)) {
             writeInPlace(path, bytes);
             return;
         }
         throw EFCreateError(path);
     }
-    const mode_t mode = exists ? (existing.st_mode & 07777) : modeForNewFile();
-    int error = writeAll(file.get(), bytes);
+    FileDescriptor handle(file.fd);
+    int error = writeAll(handle.get(), bytes);
     // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
     if (error == 0 && exists) {
-        error = keepOwner(file.get(), existing);
+        error = keepOwner(handle.get(), existing);
     }
-    if (error == 0 && ::fchmod(file.get(), mode) != 0) {
+    if (error == 0 && exists && ::fchmod(handle.get(), existing.st_mode & 07777) != 0) {
         error = errno;
     }
-    // On the disk before the rename, or a power loss could leave the new name on an empty file.
+    // On the disk before it takes the name, or a power loss could leave the name on an empty
+    // file.
     if (error == 0) {
-        error = syncFile(file.get());
+        error = syncFile(handle.get());
     }
-    if (!file.close() && error == 0) {
-        error = errno;
+    if (error == 0) {
+        error = putInPlace(handle.get(), file, folder, name, exists);
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!handle.close() && error == 0) {
         error = errno;
     }
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        if (!file.name.empty()) {
+            ::unlinkat(folder.fd(), file.name.c_str(), 0);
+        }
         throw Exception(writeFailure(path, error));
     }
-    if (const int folderError = syncFolder(folder)) {
+    if (const int folderError = folder.sync()) {
         throw Exception(writeFailure(path, folderError));
     }
 }

@@ -8,12 +8,16 @@
 
 namespace quorvel {
 
-// Replaces the file's content with bytes. A regular file (or a new one) is written beside its
-// place, synced and renamed over it only once complete, so a failed write or a power loss leaves
-// the old file as it was; the file keeps its mode, and its owner and group where this process
-// may give them. A file in a folder nothing can be created in is written over in place, and so
-// are devices. A file this process may not write, or cannot create, raises EFCreateError; a
-// failed write raises Exception naming the file and the reason.
+// Replaces the file's content with bytes. A regular file (or a new one) is written as a new
+// unnamed file in its folder, synced, and only then given its name, so a failed write, a kill or
+// a power loss leaves the old file as it was and nothing beside it (a file system without
+// unnamed files gets a hidden named one, which only a crash leaves). The file keeps its mode,
+// and its owner and group where this process may give them. A symbolic link to a file not yet
+// made makes that file. A file in a folder nothing can be created in is written over in place,
+// and so are devices and pipes (a pipe with no reader is refused). A file this process may not
+// write, or cannot create, raises EFCreateError; a failed write raises Exception naming the
+// file and the reason. Everything past the path is done relative to the folder, so any path
+// the system can open can be saved.
 void writeFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace quorvel

@@ -276,6 +276,7 @@ std::string_view TForm1::ExtractAttrValue(std::string_view key, std::string_view
 }
 
 void TForm1::ConverttoCSV1Click() {
+    view_->requireCurrentWorkingFile();
     runInBackground(true, [this] { convertToCsv(*view_, edition_.extract); });
 }
 

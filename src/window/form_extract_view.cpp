@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "background_work.h"
+#include "exceptions.h"
+#include "extract_edition.h"
 #include "file_io.h"
 
 namespace quorvel {
@@ -88,7 +90,26 @@ void FormExtractView::setViewText(std::string text, ByteEncoding encoding) {
 void FormExtractView::saveViewText(const std::string& fileName) {
     // The text saved is complete: the view shows it, whether or not it can be written.
     bytes_->commit();
-    writeFileReplacing(fileName, bytes_->bytes().get());
+    const bool workingFile = fileName == kWorkingFileName;
+    try {
+        writeFileReplacing(fileName, bytes_->bytes().get());
+    } catch (...) {
+        if (workingFile) {
+            workingFileOutOfDate_ = true;
+        }
+        throw;
+    }
+    if (workingFile) {
+        workingFileOutOfDate_ = false;
+    }
+}
+
+void FormExtractView::requireCurrentWorkingFile() const {
+    if (workingFileOutOfDate_) {
+        throw Exception(std::string(kWorkingFileName) +
+                        " is out of date: it could not be written for the list shown. Open the "
+                        "page again to convert its links.");
+    }
 }
 
 void FormExtractView::setStatusText(std::string_view text) {

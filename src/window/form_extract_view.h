@@ -38,6 +38,10 @@ class FormExtractView : public ExtractView {
     void showStatus();
     QString statusText() const;
     void setSortChecked(bool checked) { sortChecked_ = checked; }
+    // The conversion reads the working file, which holds the list shown unless a scan could not
+    // write it: then another page's links would be converted, and this raises Exception instead,
+    // until a scan writes the file again. The old file is left as it was, for the user.
+    void requireCurrentWorkingFile() const;
 
     void clearView() override;
     void appendLine(std::string_view line) override;
@@ -61,6 +65,8 @@ class FormExtractView : public ExtractView {
     std::string statusBefore_;               // the status line's text when the command began
     std::atomic<bool> sortChecked_ = false;  // set by the window, read by the command's thread
     bool loadAsAppended_ = false;
+    // Set by the command's thread, read by the window's.
+    std::atomic<bool> workingFileOutOfDate_ = false;
     // How far the command has read its input, from the command's thread.
     std::atomic<std::size_t> inputReadBytes_ = 0;
     std::atomic<std::size_t> inputTotalBytes_ = 0;

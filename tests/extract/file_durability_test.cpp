@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A save must survive a power loss: the new content reaches the disk before the rename, and the
-// rename before the save reports success. This program is linked with fsync and rename wrapped
-// (-Wl,--wrap), so every call is seen on its way to the C library and can be made to fail.
+// A save must survive a power loss: the new content reaches the disk before it takes the file's
+// name, and the name before the save reports success. This program is linked with fsync, linkat,
+// renameat and openat wrapped (-Wl,--wrap), so every call is seen on its way to the C library and
+// can be made to fail, and a file system without unnamed files (O_TMPFILE) can be played.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -30,7 +32,7 @@ namespace {
 struct Call {
     std::string name;
     std::string path;
-    std::string to;  // where a rename goes
+    std::string to;  // where a link or a rename goes
     bool operator==(const Call&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const Call& call) {
         out << call.name << ' ' << call.path;
@@ -45,14 +47,15 @@ struct Watch {
     std::vector<Call> calls;
     Fail fail = Fail::nothing;
     int error = 0;
+    bool noUnnamedFiles = false;
 };
 Watch watch;
 
 // Records the calls for as long as it lives.
 class Watching {
   public:
-    explicit Watching(Fail fail = Fail::nothing, int error = 0) {
-        watch = Watch{true, {}, fail, error};
+    explicit Watching(Fail fail = Fail::nothing, int error = 0, bool noUnnamedFiles = false) {
+        watch = Watch{true, {}, fail, error, noUnnamedFiles};
     }
     ~Watching() { watch.on = false; }
     Watching(const Watching&) = delete;
@@ -68,9 +71,18 @@ std::string pathOf(int fd) {
                       : std::string(target, static_cast<std::size_t>(length));
 }
 
-std::string canonical(const char* path) {
-    std::error_code ignored;
-    return fs::weakly_canonical(path, ignored).string();
+// A name relative to a folder's descriptor, as a whole path; an unnamed file linked through
+// /proc by the path of its descriptor.
+std::string pathAt(int folder, const char* name) {
+    const std::string proc = "/proc/self/fd/";
+    if (std::string(name).starts_with(proc)) {
+        return pathOf(std::stoi(name + proc.size()));
+    }
+    if (name[0] == '/' || folder == AT_FDCWD) {
+        std::error_code ignored;
+        return fs::weakly_canonical(name, ignored).string();
+    }
+    return pathOf(folder) + '/' + name;
 }
 
 }  // namespace
@@ -78,7 +90,9 @@ std::string canonical(const char* path) {
 extern "C" {
 
 int __real_fsync(int fd);
-int __real_rename(const char* from, const char* to);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
+int __real_openat(int folder, const char* path, int flags, ...);
 
 int __wrap_fsync(int fd) {
     if (watch.on) {
@@ -94,11 +108,33 @@ int __wrap_fsync(int fd) {
     return __real_fsync(fd);
 }
 
-int __wrap_rename(const char* from, const char* to) {
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
     if (watch.on) {
-        watch.calls.push_back({"rename", canonical(from), canonical(to)});
+        watch.calls.push_back({"link", pathAt(fromFolder, from), pathAt(toFolder, to)});
     }
-    return __real_rename(from, to);
+    return __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (watch.on) {
+        watch.calls.push_back({"rename", pathAt(fromFolder, from), pathAt(toFolder, to)});
+    }
+    return __real_renameat(fromFolder, from, toFolder, to);
+}
+
+int __wrap_openat(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if (watch.on && watch.noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return __real_openat(folder, path, flags, mode);
 }
 
 }  // extern "C"
@@ -109,16 +145,21 @@ namespace {
 using testing::entriesOf;
 using testing::TempDir;
 
-TEST(SaveDurability, theFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
+// Unnamed, the new file is linked to its name once synced: straight to a new name, or to a hidden
+// one renamed over an existing file. Without unnamed files, a hidden named file is renamed.
+TEST(SaveDurability, theFileIsSyncedBeforeItTakesItsNameAndItsFolderAfter) {
     struct Case {
         const char* what;
         bool exists;
         bool throughLink;  // by the name of a link in another folder than the file's
+        bool unnamed;      // the file system has unnamed files
     };
     const Case cases[] = {
-        {"existing file", true, false},
-        {"new file", false, false},
-        {"file behind a link", true, true},
+        {"existing file", true, false, true},
+        {"new file", false, false, true},
+        {"file behind a link", true, true, true},
+        {"existing file, no unnamed files", true, false, false},
+        {"new file, no unnamed files", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,20 +179,33 @@ TEST(SaveDurability, theFileIsSyncedBeforeTheRenameAndItsFolderAfter) {
 
         std::vector<Call> calls;
         {
-            Watching watching;
+            Watching watching(Fail::nothing, 0, !c.unnamed);
             writeFileReplacing(path, "new");
             calls = Watching::calls();
         }
 
-        const auto rename = std::find_if(calls.begin(), calls.end(),
-                                         [](const Call& call) { return call.name == "rename"; });
-        ASSERT_NE(rename, calls.end()) << ::testing::PrintToString(calls);
-        const std::string temporary = rename->path;
+        ASSERT_FALSE(calls.empty());
+        const std::string temporary = calls.front().path;
         EXPECT_EQ(fs::path(temporary).parent_path(), folder);
-        EXPECT_EQ(calls, (std::vector<Call>{{"fsync", temporary, ""},
-                                            {"rename", temporary, file},
-                                            {"fsync", folder.string(), ""}}));
+        std::vector<Call> expected{{"fsync", temporary, ""}};
+        if (c.unnamed && !c.exists) {
+            expected.push_back({"link", temporary, file});
+        } else if (c.unnamed) {
+            const auto link = std::find_if(calls.begin(), calls.end(),
+                                           [](const Call& call) { return call.name == "link"; });
+            ASSERT_NE(link, calls.end()) << ::testing::PrintToString(calls);
+            EXPECT_EQ(fs::path(link->to).parent_path(), folder);
+            EXPECT_TRUE(fs::path(link->to).filename().string().starts_with(".quorvel-"));
+            expected.push_back({"link", temporary, link->to});
+            expected.push_back({"rename", link->to, file});
+        } else {
+            EXPECT_TRUE(fs::path(temporary).filename().string().starts_with(".quorvel-"));
+            expected.push_back({"rename", temporary, file});
+        }
+        expected.push_back({"fsync", folder.string(), ""});
+        EXPECT_EQ(calls, expected);
         EXPECT_EQ(testing::readBytes(file), "new");
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"doc.csv"});
     }
 }
 

@@ -3,14 +3,22 @@
 
 #include "file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "exceptions.h"
@@ -178,6 +186,240 @@ TEST(WriteFileReplacing, permissionsDecideWhetherAndHowTheFileIsSaved) {
         }
         EXPECT_EQ(entriesOf(folder),
                   c.file ? std::vector<std::string>{"doc.csv"} : std::vector<std::string>{});
+    }
+}
+
+// Reads a FIFO until its writer is done, whenever that writer opens it; or, with stopAfter set,
+// leaves after that many bytes, as a reader that goes away.
+class FifoReader {
+  public:
+    explicit FifoReader(const std::string& path, std::size_t stopAfter = 0)
+        // Open before the save, so the save finds a reader; reads wait once the writer is there.
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        thread_ = std::thread([this, stopAfter] {
+            char buffer[65536];
+            while (true) {
+                const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                if (n > 0) {
+                    got_.append(buffer, static_cast<std::size_t>(n));
+                    if (stopAfter != 0 && got_.size() >= stopAfter) {
+                        break;
+                    }
+                } else if (n == 0 && writerDone_) {
+                    break;
+                } else {
+                    // No writer yet (or any more): a pipe without one reads as at its end.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            ::close(fd_);
+        });
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    ~FifoReader() { finish(); }
+    const std::string& finish() {
+        writerDone_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return got_;
+    }
+
+  private:
+    int fd_;
+    std::string got_;
+    std::atomic<bool> writerDone_ = false;
+    std::thread thread_;
+};
+
+// A folder path of exactly the given length, made of long names.
+fs::path folderOfLength(const fs::path& base, std::size_t length) {
+    std::string path = base.string();
+    while (path.size() < length) {
+        const std::size_t room = length - path.size() - 1;  // after the slash
+        // Each name at most 200 letters, and never a last one too short to be a name.
+        std::size_t name = std::min<std::size_t>(room, 200);
+        if (room > 200 && room - 200 < 2) {
+            name = 150;
+        }
+        path += '/' + std::string(name, 'd');
+    }
+    fs::create_directories(path);
+    return path;
+}
+
+// Each kind of target a user may name, and what saving to it gives. The bytes are more than a
+// pipe holds, so a reader on a FIFO must be waited for.
+TEST(WriteFileReplacing, everyKindOfTargetGetsTheBytesOrAClearError) {
+    std::string bytes;
+    for (int line = 0; bytes.size() < (1u << 20); ++line) {
+        bytes += "http://example.org/" + std::to_string(line) + " , link\r\n";
+    }
+    enum class Gives { saved, createError, writeError };
+    struct Target {
+        std::string path;               // what the user names
+        std::string file;               // where the bytes must land
+        std::vector<std::string> left;  // what the test's folder must hold afterwards
+        std::unique_ptr<FifoReader> reader = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<Target(const fs::path&)> make;
+        Gives gives;
+        const char* reason;  // of a write error
+    };
+    const Case cases[] = {
+        {"regular file",
+         [](const fs::path& d) {
+             testing::writeBytes((d / "links.csv").string(), "old");
+             return Target{(d / "links.csv").string(), (d / "links.csv").string(), {"links.csv"}};
+         },
+         Gives::saved, ""},
+        {"new file",
+         [](const fs::path& d) {
+             return Target{(d / "links.csv").string(), (d / "links.csv").string(), {"links.csv"}};
+         },
+         Gives::saved, ""},
+        {"dangling link: the file it names is made",
+         [](const fs::path& d) {
+             fs::create_symlink("target.csv", d / "links.csv");
+             return Target{(d / "links.csv").string(),
+                           (d / "target.csv").string(),
+                           {"links.csv", "target.csv"}};
+         },
+         Gives::saved, ""},
+        {"dangling link into another folder, through a second link",
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             fs::create_symlink(d / "real" / "target.csv", d / "middle.csv");
+             fs::create_symlink("middle.csv", d / "links.csv");
+             return Target{(d / "links.csv").string(),
+                           (d / "real" / "target.csv").string(),
+                           {"links.csv", "middle.csv", "real"}};
+         },
+         Gives::saved, ""},
+        {"link into a folder that does not exist",
+         [](const fs::path& d) {
+             fs::create_symlink("missing/target.csv", d / "links.csv");
+             return Target{(d / "links.csv").string(), "", {"links.csv"}};
+         },
+         Gives::createError, ""},
+        {"link that points at itself",
+         [](const fs::path& d) {
+             fs::create_symlink("links.csv", d / "links.csv");
+             return Target{(d / "links.csv").string(), "", {"links.csv"}};
+         },
+         Gives::createError, ""},
+        {"path of 4,090 characters",
+         [](const fs::path& d) {
+             const fs::path folder = folderOfLength(d, 4090 - std::string("/links.csv").size());
+             const std::string path = (folder / "links.csv").string();
+             EXPECT_EQ(path.size(), 4090u);
+             return Target{path, path, {fs::relative(folder, d).begin()->string()}};
+         },
+         Gives::saved, ""},
+        {"FIFO with a reader",
+         [](const fs::path& d) {
+             const std::string path = (d / "links.csv").string();
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return Target{path, path, {"links.csv"}, std::make_unique<FifoReader>(path)};
+         },
+         Gives::saved, ""},
+        {"FIFO with no reader",
+         [](const fs::path& d) {
+             const std::string path = (d / "links.csv").string();
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return Target{path, "", {"links.csv"}};
+         },
+         Gives::createError, ""},
+        {"FIFO whose reader goes away",
+         [](const fs::path& d) {
+             const std::string path = (d / "links.csv").string();
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return Target{path, "", {"links.csv"}, std::make_unique<FifoReader>(path, 1)};
+         },
+         Gives::writeError, "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Target target = c.make(dir.path());
+
+        std::string message = "(nothing was raised)";
+        try {
+            writeFileReplacing(target.path, bytes);
+        } catch (const Exception& error) {
+            message = error.what();
+        }
+
+        switch (c.gives) {
+            case Gives::saved:
+                EXPECT_EQ(message, "(nothing was raised)");
+                if (target.reader) {
+                    EXPECT_TRUE(target.reader->finish() == bytes) << "the reader got only part";
+                } else {
+                    EXPECT_TRUE(fs::exists(target.file) && testing::readBytes(target.file) == bytes)
+                        << target.file << " does not hold the bytes";
+                }
+                break;
+            case Gives::createError:
+                EXPECT_EQ(message, "Cannot create file " + target.path);
+                break;
+            case Gives::writeError:
+                EXPECT_EQ(message, "Cannot write file " + target.path + ": " + c.reason);
+                break;
+        }
+        EXPECT_EQ(entriesOf(dir.path()), target.left);
+        // A link named by the user stays a link.
+        if (target.file != target.path && !target.file.empty()) {
+            EXPECT_TRUE(fs::is_symlink(target.path));
+        }
+    }
+}
+
+// A save killed part way (a crash, kill -9, a power loss) leaves the folder as it was: the new
+// content has no name until it is complete.
+TEST(WriteFileReplacing, aSaveKilledPartWayLeavesTheFolderAsItWas) {
+    const std::string bytes(256u << 20, 'x');
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "over an existing file" : "a new file");
+        TempDir dir;
+        const fs::path folder = fs::canonical(dir.path());
+        const std::string path = (folder / "links.csv").string();
+        if (exists) {
+            testing::writeBytes(path, "old");
+        }
+        const std::vector<std::string> before = entriesOf(folder);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writeFileReplacing(path, bytes);
+            ::_exit(0);
+        }
+        // The child is killed as soon as it holds a file in the folder, whatever its name.
+        const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+        bool writing = false;
+        for (int attempt = 0; attempt < 1000000 && !writing; ++attempt) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(fds, error)) {
+                std::error_code ignored;
+                const fs::path file = fs::read_symlink(entry.path(), ignored);
+                writing = writing || file.parent_path() == folder;
+            }
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(writing) << "the child was not seen writing";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+
+        EXPECT_EQ(entriesOf(folder), before);
+        if (exists) {
+            EXPECT_EQ(testing::readBytes(path), "old");
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -77,6 +79,42 @@ TEST_F(FailedCommand, aWorkingFileThatCannotBeReadLeavesTheListAlone) {
     fs::remove("urlsave.txt");
     writeBytes("urlsave.txt", working);
     expectUserListKept();
+}
+
+// When the working file cannot be written, the view shows the new page's list while the file
+// still holds the old one: converting it would hand the user another page's links, so the
+// conversion refuses, naming the file, until a scan writes it again.
+TEST_F(FailedCommand, aWorkingFileThatCouldNotBeWrittenIsNotConverted) {
+    constexpr const char* kOtherList = "<a href=\"http://other.example/\">other</a><br>\r\n";
+    const std::string otherPage = page("<a href=\"http://other.example/\">other</a>");
+    // A file size limit makes the write fail part way, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    open(otherPage);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_EQ(errorBox.shown[0].text, "Cannot write file urlsave.txt: File too large.");
+    ASSERT_EQ(viewBytes(), kOtherList);
+    ASSERT_EQ(readBytes("urlsave.txt"), kUserList);
+
+    form.ConverttoCSV1->trigger();
+    ASSERT_EQ(errorBox.shown.size(), 2u);
+    EXPECT_EQ(errorBox.shown[1].text,
+              "urlsave.txt is out of date: it could not be written for the list shown. Open the "
+              "page again to convert its links.");
+    EXPECT_EQ(viewBytes(), kOtherList);
+    EXPECT_EQ(form.statusText(), " Writing Line #: 1");
+    EXPECT_EQ(readBytes("urlsave.txt"), kUserList);
+
+    open(otherPage);
+    form.ConverttoCSV1->trigger();
+    EXPECT_EQ(errorBox.shown.size(), 2u);
+    EXPECT_EQ(viewBytes(), "http://other.example/ , other\r\n");
 }
 
 // Whatever the view runs into while it takes a new text is shown in the error box, and the
