@@ -228,7 +228,10 @@ std::string nameToCreate(const std::string& path, int& error) {
             return name;
         }
         link.resize(static_cast<std::size_t>(length));
-        name = link.starts_with('/') ? link : folderOf(name) + '/' + link;
+        if (!link.starts_with('/')) {
+            link.insert(0, folderOf(name) + '/');
+        }
+        name = std::move(link);
     }
     error = ELOOP;
     return name;
@@ -322,6 +325,43 @@ int putInPlace(int fd, NewFile& file, const Folder& folder, const std::string& n
     return 0;
 }
 
+// The file a save writes: through a symbolic link, the one it points to, not the link.
+std::string fileToWrite(const std::string& path, bool exists) {
+    if (exists) {
+        std::string target = path;
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        return target;
+    }
+    int linkError = 0;
+    std::string target = nameToCreate(path, linkError);
+    if (linkError != 0) {
+        throw EFCreateError(path);
+    }
+    return target;
+}
+
+// Writes the content into the new file, gives it the old file's owner and mode, if there was
+// one, and syncs it. Returns 0 or the errno of the failure.
+int fill(int fd, std::string_view bytes, const struct stat* old) {
+    int error = writeAll(fd, bytes);
+    // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
+    if (error == 0 && old != nullptr) {
+        error = keepOwner(fd, *old);
+    }
+    if (error == 0 && old != nullptr && ::fchmod(fd, old->st_mode & 07777) != 0) {
+        error = errno;
+    }
+    // On the disk before it takes the name, or a power loss could leave the name on an empty
+    // file.
+    if (error == 0) {
+        error = syncFile(fd);
+    }
+    return error;
+}
+
 }  // namespace
 
 void writeFileReplacing(const std::string& path, std::string_view bytes) {
@@ -335,20 +375,7 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
         return;
     }
 
-    // Through a symbolic link, the file it points to is replaced, not the link.
-    std::string target = path;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    } else {
-        int linkError = 0;
-        target = nameToCreate(path, linkError);
-        if (linkError != 0) {
-            throw EFCreateError(path);
-        }
-    }
+    const std::string target = fileToWrite(path, exists);
     const Folder folder(folderOf(target));
     const std::string name = nameOf(target);
     if (!folder.isOpen() || name.empty()) {
@@ -370,19 +397,7 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
         throw EFCreateError(path);
     }
     FileDescriptor handle(file.fd);
-    int error = writeAll(handle.get(), bytes);
-    // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
-    if (error == 0 && exists) {
-        error = keepOwner(handle.get(), existing);
-    }
-    if (error == 0 && exists && ::fchmod(handle.get(), existing.st_mode & 07777) != 0) {
-        error = errno;
-    }
-    // On the disk before it takes the name, or a power loss could leave the name on an empty
-    // file.
-    if (error == 0) {
-        error = syncFile(handle.get());
-    }
+    int error = fill(handle.get(), bytes, exists ? &existing : nullptr);
     if (error == 0) {
         error = putInPlace(handle.get(), file, folder, name, exists);
     }
