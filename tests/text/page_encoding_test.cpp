@@ -1,0 +1,201 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "page_encoding.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// Text in the named ICU encoding, from UTF-8.
+std::string encoded(const std::string& utf8, const char* converter) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(utf8.size() * 4 + 16, '\0');
+    const int32_t length =
+        ucnv_convert(converter, "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
+                     static_cast<int32_t>(utf8.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+TEST(EncodingForLabel, readsLabelsAsTheEncodingStandardDoes) {
+    struct Case {
+        const char* label;
+        const char* encoding;  // nullptr: no encoding
+    };
+    const Case cases[] = {
+        {"utf-8", "UTF-8"},
+        {"UTF8", "UTF-8"},
+        {" \tWindows-1251\r\n", "windows-1251"},
+        {"iso-8859-1", "windows-1252"},
+        {"latin1", "windows-1252"},
+        {"us-ascii", "windows-1252"},
+        {"gb2312", "GBK"},
+        {"gbk", "GBK"},
+        {"x-sjis", "Shift_JIS"},
+        {"koi8-r", "KOI8-R"},
+        {"iso-2022-kr", "replacement"},
+        {"utf-16", "UTF-16LE"},
+        {"win-1251", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto encoding = encodingForLabel(c.label);
+        if (c.encoding == nullptr) {
+            EXPECT_FALSE(encoding.has_value());
+        } else {
+            EXPECT_EQ(encoding.value_or("(none)"), c.encoding);
+        }
+    }
+}
+
+TEST(DeclaredEncoding, isFoundAsTheHtmlPrescanFindsIt) {
+    const std::string filler(kPrescanBytes, 'x');
+    struct Case {
+        const char* what;
+        std::string page;
+        const char* encoding;  // nullptr: none declared
+    };
+    const Case cases[] = {
+        {"charset", "<html><head><meta charset=\"windows-1251\">", "windows-1251"},
+        {"unquoted, upper case", "<META CHARSET=KOI8-R>", "KOI8-R"},
+        {"self-closing", "<meta charset='iso-8859-7'/>", "ISO-8859-7"},
+        {"pragma", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">",
+         "Shift_JIS"},
+        {"pragma, content first",
+         "<meta content='text/html;charset = \"euc-jp\"' http-equiv=content-type>", "EUC-JP"},
+        {"content without the pragma", "<meta content=\"text/html; charset=koi8-r\">", nullptr},
+        {"the first of two charsets is the attribute's",
+         "<meta charset=\"gb2312\" charset=\"big5\">", "GBK"},
+        {"an unknown label, then a known one",
+         "<meta charset=\"bogus\"><meta charset=\"windows-1253\">", "windows-1253"},
+        {"UTF-16 declared is UTF-8", "<meta charset=\"utf-16le\">", "UTF-8"},
+        {"x-user-defined is windows-1252", "<meta charset=\"x-user-defined\">", "windows-1252"},
+        {"in a comment", "<!-- <meta charset=\"koi8-r\"> --><meta charset=\"koi8-u\">", "KOI8-U"},
+        {"in another tag's attribute",
+         "<a title=\"<meta charset=koi8-r>\">x</a><meta charset=\"iso-8859-5\">", "ISO-8859-5"},
+        {"in a processing instruction", "<?xml <meta charset=\"koi8-r\"> ?>", nullptr},
+        {"a meta with no charset", "<meta name=\"author\" content=\"charset=koi8-r\">", nullptr},
+        {"metadata is not meta", "<metadata charset=\"koi8-r\">", nullptr},
+        {"cut short inside the element", "<meta charset=\"koi8", nullptr},
+        {"nothing", "just text, no markup at all", nullptr},
+        {"after the first bytes the prescan reads", filler + "<meta charset=\"koi8-r\">", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto encoding = declaredEncoding(std::string_view(c.page).substr(0, kPrescanBytes));
+        if (c.encoding == nullptr) {
+            EXPECT_FALSE(encoding.has_value()) << *encoding;
+        } else {
+            EXPECT_EQ(encoding.value_or("(none)"), c.encoding);
+        }
+    }
+}
+
+TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder) {
+    // Enough Russian prose for the detector to be sure of.
+    std::string russian;
+    while (russian.size() < 4000) {
+        russian +=
+            "<p>Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
+            "электрификация южных губерний даст мощный толчок подъёму сельского "
+            "хозяйства.</p>\n";
+    }
+    const std::string japanese =
+        "<p>いろはにほへと ちりぬるを わかよたれそ つねならむ うゐのおくやま "
+        "けふこえて あさきゆめみし ゑひもせす 日本語のページです。</p>";
+    struct Case {
+        const char* what;
+        std::string page;
+        const char* encoding;
+        EncodingSource source;
+        std::size_t mark;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF<a>x</a>", "UTF-8", EncodingSource::ByteOrderMark, 3},
+        {"UTF-16LE mark", std::string("\xFF\xFE<\0a\0>\0", 8), "UTF-16LE",
+         EncodingSource::ByteOrderMark, 2},
+        {"UTF-16BE mark", std::string("\xFE\xFF\0<\0a\0>", 8), "UTF-16BE",
+         EncodingSource::ByteOrderMark, 2},
+        {"a mark wins over the declaration", "\xEF\xBB\xBF<meta charset=\"windows-1251\">", "UTF-8",
+         EncodingSource::ByteOrderMark, 3},
+        {"declared", "<meta charset=\"windows-1251\"><a>\xCD\xEE\xE2\xEE\xF1\xF2\xE8</a>",
+         "windows-1251", EncodingSource::Declared, 0},
+        {"declared UTF-8, whatever the bytes",
+         "<meta charset=\"utf-8\"><a>\xCD\xEE\xE2\xEE\xF1\xF2\xE8</a>", "UTF-8",
+         EncodingSource::Declared, 0},
+        {"undeclared, valid UTF-8", "<a>\xD0\x9D\xD0\xBE\xD0\xB2</a>", "UTF-8",
+         EncodingSource::Utf8, 0},
+        {"undeclared ASCII", "<a href=\"x\">y</a>", "UTF-8", EncodingSource::Utf8, 0},
+        {"undeclared KOI8-R, long enough to tell", encoded(russian, "KOI8-R"), "KOI8-R",
+         EncodingSource::Guessed, 0},
+        {"undeclared windows-1251, long enough to tell", encoded(russian, "windows-1251"),
+         "windows-1251", EncodingSource::Guessed, 0},
+        {"undeclared Western text, too little to tell",
+         "<a>caf\xE9 cr\xE8me br\xFBl\xE9"
+         "e</a>",
+         "windows-1252", EncodingSource::Fallback, 0},
+        {"undeclared Japanese", encoded(japanese, "Shift_JIS"), "Shift_JIS",
+         EncodingSource::Guessed, 0},
+        {"one byte of no telling", "\xE9", "windows-1252",
+         EncodingSource::Fallback, 0},
+        {"bytes of no telling", "\xFF\xFF\xFF\xFF", "windows-1252", EncodingSource::Fallback, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PageEncoding found = detectPageEncoding(c.page);
+        EXPECT_EQ(found.name, c.encoding);
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(found.byteOrderMark, c.mark);
+    }
+}
+
+// Only the first bytes are read, and a cut through a UTF-8 sequence there does not make the page
+// something else.
+TEST(DetectPageEncoding, readsOnlyTheFirstBytesAndToleratesACutSequence) {
+    std::string page(kEncodingDetectionBytes - 1, 'a');
+    page += "\xD0\x9D";                      // a two-byte letter across the end of what is read
+    page += std::string(100, 'b') + "\xFF";  // invalid, but past that end
+    EXPECT_EQ(detectPageEncoding(page).name, "UTF-8");
+    const std::string cut = page.substr(0, kEncodingDetectionBytes);
+    EXPECT_EQ(detectPageEncoding(cut, false).name, "UTF-8");
+    EXPECT_NE(detectPageEncoding(cut, true).source, EncodingSource::Utf8);
+}
+
+// Every encoding of the standard that holds text has an ICU converter on this system, but
+// ISO-8859-16, which Debian's ICU data leaves out: a page in it is shown as one whose encoding is
+// not known.
+TEST(IcuConverterName, opensAConverterForEveryEncodingOfTheStandard) {
+    const char* encodings[] = {
+        "UTF-8",        "IBM866",       "ISO-8859-2",     "ISO-8859-3",   "ISO-8859-4",
+        "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",     "ISO-8859-8",   "ISO-8859-8-I",
+        "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",    "ISO-8859-15",  "KOI8-R",
+        "KOI8-U",       "macintosh",    "windows-874",    "windows-1250", "windows-1251",
+        "windows-1252", "windows-1253", "windows-1254",   "windows-1255", "windows-1256",
+        "windows-1257", "windows-1258", "x-mac-cyrillic", "GBK",          "gb18030",
+        "Big5",         "EUC-JP",       "ISO-2022-JP",    "Shift_JIS",    "EUC-KR",
+        "UTF-16BE",     "UTF-16LE",
+    };
+    for (const char* encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        const auto name = icuConverterName(encoding);
+        ASSERT_TRUE(name.has_value());
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(*name, &status);
+        EXPECT_TRUE(U_SUCCESS(status)) << *name << ": " << u_errorName(status);
+        ucnv_close(converter);
+    }
+    EXPECT_EQ(icuConverterName("ISO-8859-16").value_or("(none)"), std::string("ISO-8859-16"));
+    EXPECT_FALSE(icuConverterName("replacement").has_value());
+    EXPECT_FALSE(icuConverterName("x-user-defined").has_value());
+    EXPECT_FALSE(icuConverterName("no-such-encoding").has_value());
+}
+
+}  // namespace
+}  // namespace quorvel
