@@ -1,0 +1,168 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "encoding_codec.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "page_encoding.h"
+
+namespace quorvel {
+
+// The encoding's converter and UTF-8's, each stopping at the first thing it cannot convert. A
+// conversion resets them first, so one codec serves one conversion at a time.
+struct EncodingCodec::Converters {
+    UConverter* legacy = nullptr;
+    UConverter* utf8 = nullptr;
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters() {
+        ucnv_close(legacy);
+        ucnv_close(utf8);
+    }
+};
+
+namespace {
+
+UConverter* stoppingConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &status);
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) {
+        ucnv_close(converter);
+        return nullptr;
+    }
+    return converter;
+}
+
+// The whole input from one converter's encoding to the other's; false at the first byte sequence
+// or character that does not convert.
+bool convert(UConverter* to, UConverter* from, std::string_view input, std::string& out) {
+    ucnv_reset(to);
+    ucnv_reset(from);
+    std::array<UChar, 4096> pivot{};
+    UChar* pivotSource = pivot.data();
+    UChar* pivotTarget = pivot.data();
+    const char* source = input.data();
+    const char* const sourceLimit = input.data() + input.size();
+    out.assign(std::max<std::size_t>(input.size() + input.size() / 2, 64), '\0');
+    std::size_t written = 0;
+    bool reset = true;
+    while (true) {
+        char* target = out.data() + written;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, sourceLimit,
+                       pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(), reset,
+                       true, &status);
+        reset = false;
+        written = static_cast<std::size_t>(target - out.data());
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        out.resize(written);
+        return U_SUCCESS(status);
+    }
+}
+
+// The length of the UTF-8 sequence a byte starts, and a valid sequence's code point.
+std::size_t sequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
+char32_t codePoint(std::string_view sequence) {
+    static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size() - 1];
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3Fu);
+    }
+    return value;
+}
+
+}  // namespace
+
+EncodingCodec::EncodingCodec(std::string encoding, std::unique_ptr<Converters> converters)
+    : encoding_(std::move(encoding)), converters_(std::move(converters)) {}
+
+EncodingCodec::EncodingCodec(EncodingCodec&&) noexcept = default;
+EncodingCodec& EncodingCodec::operator=(EncodingCodec&&) noexcept = default;
+EncodingCodec::~EncodingCodec() = default;
+
+std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
+    const std::optional<const char*> name = icuConverterName(encoding);
+    if (!name) {
+        return std::nullopt;
+    }
+    auto converters = std::make_unique<Converters>();
+    converters->legacy = stoppingConverter(*name);
+    converters->utf8 = stoppingConverter("UTF-8");
+    if (converters->legacy == nullptr || converters->utf8 == nullptr) {
+        return std::nullopt;
+    }
+    return EncodingCodec(std::string(encoding), std::move(converters));
+}
+
+std::optional<std::string> EncodingCodec::toUtf8(std::string_view bytes) const {
+    std::string utf8;
+    if (!convert(converters_->utf8, converters_->legacy, bytes, utf8)) {
+        return std::nullopt;
+    }
+    return utf8;
+}
+
+std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
+    std::string_view utf8) const {
+    std::string bytes;
+    if (convert(converters_->legacy, converters_->utf8, utf8, bytes)) {
+        return bytes;
+    }
+    // Found line by line, then character by character in that line: only a failed save pays.
+    Unstorable unstorable;
+    std::size_t lineStart = 0;
+    for (std::size_t line = 1; lineStart <= utf8.size(); ++line) {
+        const std::size_t lineEnd = std::min(utf8.find('\n', lineStart), utf8.size());
+        const std::string_view text = utf8.substr(lineStart, lineEnd - lineStart);
+        if (!convert(converters_->legacy, converters_->utf8, text, bytes)) {
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t length = std::min(sequenceLength(text[at]), text.size() - at);
+                const std::string_view one = text.substr(at, length);
+                if (!convert(converters_->legacy, converters_->utf8, one, bytes)) {
+                    unstorable = {codePoint(one), line, lineStart + at};
+                    return unstorable;
+                }
+                at += length;
+            }
+            // Only together do the line's characters not convert (a stateful encoding): the line
+            // is named, from its start.
+            unstorable = {0, line, lineStart};
+            return unstorable;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return unstorable;
+}
+
+std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) const {
+    std::optional<std::string> utf8 = toUtf8(bytes);
+    if (!utf8) {
+        return std::nullopt;
+    }
+    const auto back = fromUtf8(*utf8);
+    const auto* encoded = std::get_if<std::string>(&back);
+    if (encoded == nullptr || *encoded != bytes) {
+        return std::nullopt;
+    }
+    return utf8;
+}
+
+}  // namespace quorvel

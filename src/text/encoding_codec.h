@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Text in one of the Encoding Standard's encodings to UTF-8 and back, through ICU's converters,
+// refusing whatever does not convert exactly: a byte sequence that is no character of the
+// encoding, or a character the encoding cannot store. A text is shown in an encoding only when
+// decoding it and encoding it again gives every byte back (roundTripUtf8): some Shift_JIS,
+// GB18030 and Big5 sequences decode to a character that encodes to other bytes.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct UConverter;
+
+namespace quorvel {
+
+class EncodingCodec {
+  public:
+    // None where ICU has no converter for the encoding (or it is not one of the standard's).
+    static std::optional<EncodingCodec> open(std::string_view encoding);
+
+    EncodingCodec(EncodingCodec&&) noexcept;
+    EncodingCodec& operator=(EncodingCodec&&) noexcept;
+    ~EncodingCodec();
+
+    const std::string& encoding() const { return encoding_; }
+
+    // The bytes as UTF-8; none where some byte sequence is no character of the encoding.
+    std::optional<std::string> toUtf8(std::string_view bytes) const;
+
+    // A character of the text that the encoding cannot store: the first, with its line (from 1)
+    // and its place in the text's UTF-8.
+    struct Unstorable {
+        char32_t character = 0;
+        std::size_t line = 0;
+        std::size_t offset = 0;
+    };
+    // Valid UTF-8 in the encoding.
+    std::variant<std::string, Unstorable> fromUtf8(std::string_view utf8) const;
+
+    // The bytes as UTF-8, only where encoding that UTF-8 again gives exactly the bytes.
+    std::optional<std::string> roundTripUtf8(std::string_view bytes) const;
+
+  private:
+    struct Converters;
+    EncodingCodec(std::string encoding, std::unique_ptr<Converters> converters);
+
+    std::string encoding_;
+    std::unique_ptr<Converters> converters_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,107 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "encoding_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// Each encoding a page may come in: its bytes for a word, exactly, and back.
+TEST(EncodingCodec, decodesAndEncodesEachEncodingByteForByte) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"windows-1250", "\xA3\xF3\x64\x9F", "Łódź"},
+        {"windows-1251", "\xCD\xEE\xE2\xEE\xF1\xF2\xE8", "Новости"},
+        {"windows-1252", "caf\xE9 \x80", "café €"},
+        {"windows-1253", "\xD9\xEC\xE5\xE3\xE1", "Ωμεγα"},
+        {"windows-1254", "\xF0\xFD", "ğı"},
+        {"windows-1255", "\xF9\xEC\xE5\xED", "שלום"},
+        {"windows-1256", "\xDA\xD1\xC8\xED", "عربي"},
+        {"windows-1257", "\xE0\xE8", "ąč"},
+        {"windows-1258", "\xF0\xE0", "đà"},
+        {"ISO-8859-2", "\xB1\xE6", "ąć"},
+        {"ISO-8859-5", "\xBD\xDE\xD2\xDE\xE1\xE2\xD8", "Новости"},
+        {"ISO-8859-7", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC", "Ελληνικά"},
+        {"ISO-8859-15", "\xA4\xBD", "€œ"},
+        {"KOI8-R", "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
+        {"KOI8-U", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1", "Україна"},
+        {"Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+        {"EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC", "日本語"},
+        {"gb18030", "\xD6\xD0\xCE\xC4", "中文"},
+        {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
+        {"Big5", "\xA4\xA4\xA4\xE5", "中文"},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+        {"UTF-16LE", std::string("\x2F\x04<\0", 4), "Я<"},
+        {"UTF-16BE", std::string("\x04\x2F\0<", 4), "Я<"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const auto codec = EncodingCodec::open(c.encoding);
+        ASSERT_TRUE(codec.has_value());
+        EXPECT_EQ(codec->toUtf8(c.bytes).value_or("(none)"), c.utf8);
+        const auto back = codec->fromUtf8(c.utf8);
+        ASSERT_TRUE(std::holds_alternative<std::string>(back));
+        EXPECT_EQ(std::get<std::string>(back), c.bytes);
+        EXPECT_EQ(codec->roundTripUtf8(c.bytes).value_or("(none)"), c.utf8);
+    }
+}
+
+// Bytes are shown in an encoding only when they come back exactly: not a sequence that is no
+// character of it, nor one whose character encodes to other bytes.
+TEST(EncodingCodec, refusesWhatDoesNotComeBackExactly) {
+    struct Case {
+        const char* what;
+        const char* encoding;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a lead byte cut short", "Shift_JIS", "\x93\xFA\x96", false},
+        {"a lead byte with a trail no character has", "Shift_JIS", "\x81\x20", false},
+        {"UTF-8 declared, windows-1251 bytes", "UTF-8", "\xCD\xEE\xE2", false},
+        // NEC's row 89 and IBM's extension both hold U+7E8A; it encodes as IBM's.
+        {"a Shift_JIS character stored twice", "Shift_JIS", "\xED\x40", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto codec = EncodingCodec::open(c.encoding);
+        ASSERT_TRUE(codec.has_value());
+        EXPECT_EQ(codec->toUtf8(c.bytes).has_value(), c.decodes);
+        EXPECT_FALSE(codec->roundTripUtf8(c.bytes).has_value());
+    }
+}
+
+// A character typed that the list's encoding cannot store is found, with its line, so that the
+// user can be told; a letter it can store is stored as its byte.
+TEST(EncodingCodec, findsTheFirstCharacterTheEncodingCannotStore) {
+    const auto codec = EncodingCodec::open("windows-1251");
+    ASSERT_TRUE(codec.has_value());
+    const auto typed = codec->fromUtf8("Новости\r\nЯ\r\n");
+    ASSERT_TRUE(std::holds_alternative<std::string>(typed));
+    EXPECT_EQ(std::get<std::string>(typed), "\xCD\xEE\xE2\xEE\xF1\xF2\xE8\r\n\xDF\r\n");
+
+    const std::string text = "Новости\r\nhttp://a.example/ , 日本 ok\r\nテ\r\n";
+    const auto refused = codec->fromUtf8(text);
+    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
+    const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);
+    EXPECT_EQ(unstorable.character, U'日');
+    EXPECT_EQ(unstorable.line, 2u);
+    EXPECT_EQ(unstorable.offset, text.find("日"));
+}
+
+TEST(EncodingCodec, opensOnlyWhatIcuCanConvert) {
+    EXPECT_FALSE(EncodingCodec::open("replacement").has_value());
+    EXPECT_FALSE(EncodingCodec::open("no-such-encoding").has_value());
+    EXPECT_EQ(EncodingCodec::open("KOI8-R")->encoding(), "KOI8-R");
+}
+
+}  // namespace
+}  // namespace quorvel
