@@ -56,21 +56,21 @@ bool convert(UConverter* to, UConverter* from, std::string_view input, std::stri
     const char* const sourceLimit = input.data() + input.size();
     out.assign(std::max<std::size_t>(input.size() + input.size() / 2, 64), '\0');
     std::size_t written = 0;
-    bool reset = true;
+    UBool reset = 1;
     while (true) {
         char* target = out.data() + written;
         UErrorCode status = U_ZERO_ERROR;
         ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, sourceLimit,
                        pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(), reset,
-                       true, &status);
-        reset = false;
+                       /*flush=*/1, &status);
+        reset = 0;
         written = static_cast<std::size_t>(target - out.data());
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(out.size() * 2);
             continue;
         }
         out.resize(written);
-        return U_SUCCESS(status);
+        return U_SUCCESS(status) != 0;
     }
 }
 

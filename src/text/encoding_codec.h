@@ -25,8 +25,8 @@ class EncodingCodec {
     // None where ICU has no converter for the encoding (or it is not one of the standard's).
     static std::optional<EncodingCodec> open(std::string_view encoding);
 
-    EncodingCodec(EncodingCodec&&) noexcept;
-    EncodingCodec& operator=(EncodingCodec&&) noexcept;
+    EncodingCodec(EncodingCodec&& other) noexcept;
+    EncodingCodec& operator=(EncodingCodec&& other) noexcept;
     ~EncodingCodec();
 
     const std::string& encoding() const { return encoding_; }
