@@ -6,10 +6,15 @@
 #include <algorithm>
 
 #include "byte_search.h"
+#include "encoding_codec.h"
+#include "exceptions.h"
+#include "line_breaks.h"
 #include "line_file.h"
 #include "line_sort.h"
 #include "memory_gauge.h"
+#include "page_encoding.h"
 #include "status_text.h"
+#include "text_codec.h"
 #include "text_ops.h"
 
 namespace quorvel {
@@ -66,24 +71,81 @@ void AnchorScanner::writeRecord() {
     view_.setStatusText(status_.next());
 }
 
+namespace {
+
+// A page in UTF-16 is scanned as its characters, in UTF-8: the rules work on bytes of an encoding
+// whose ASCII is ASCII. It is read whole, as it is not read in lines of its own bytes.
+void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& htmlPath,
+               ExtractView& view, AnchorScanner& scanner) {
+    requireMemory(view.memory(), page.size() * 3);
+    const std::string raw = page.head(page.size());
+    const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding.name);
+    std::optional<std::string> utf8 =
+        codec ? codec->toUtf8(std::string_view(raw).substr(encoding.byteOrderMark)) : std::nullopt;
+    if (!utf8) {
+        throw Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
+    }
+    forEachLine(cutAtNul(*utf8), [&](std::string_view line) { scanner.scanLine(line); });
+    view.inputRead(page.size(), page.size());
+}
+
+// Lines in an encoding of their own, sorted as the UTF-8 they decode to and given back in their
+// encoding: each line comes back exactly, as the whole text does. False, with nothing done,
+// where the text is ASCII (sorted as it is) or does not come back exactly.
+bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
+                 const LocaleCollator& collator, SortedText& sorted) {
+    if (!decodedByCodec(encoding) || isAscii(text)) {
+        return false;
+    }
+    const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
+    if (!codec) {
+        return false;
+    }
+    requireMemory(view.memory(), 3 * text.size() + sortMemoryNeed(text));
+    const std::optional<std::string> utf8 = codec->roundTripUtf8(text);
+    if (!utf8) {
+        return false;
+    }
+    auto bytes = codec->fromUtf8(sortedText(*utf8, collator).text);
+    sorted.text = std::move(std::get<std::string>(bytes));
+    // The view shows them through the same codec; the encoding given is only what it falls back
+    // on, as for any text it cannot decode.
+    sorted.encoding = detectEncoding(sorted.text);
+    return true;
+}
+
+}  // namespace
+
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition) {
+    std::string listEncoding;
     {
         LineFile page(htmlPath);
+        const PageEncoding encoding = detectPageEncoding(page.head(kEncodingDetectionBytes),
+                                                         page.size() <= kEncodingDetectionBytes);
         view.clearView();
         AnchorScanner scanner(view);
-        // Pieces, so that a page written on one long line is never gathered whole.
-        page.forEachPiece([&](std::string_view piece, bool lineEnds) {
-            scanner.scanPiece(piece, lineEnds);
-            view.inputRead(page.bytesRead(), page.size());
-        });
+        listEncoding = encoding.name;
+        if (encoding.name.starts_with("UTF-16")) {
+            // Its list, and the files written from it, are UTF-8.
+            listEncoding = "UTF-8";
+            view.setTextEncoding(listEncoding);
+            scanUtf16(page, encoding, htmlPath, view, scanner);
+        } else {
+            view.setTextEncoding(encoding.name);
+            // Pieces, so that a page written on one long line is never gathered whole.
+            page.forEachPiece([&](std::string_view piece, bool lineEnds) {
+                scanner.scanPiece(piece, lineEnds);
+                view.inputRead(page.bytesRead(), page.size());
+            });
+        }
     }
     if (edition.hasSortStep && view.sortChecked()) {
-        sortViewLines(view);
+        sortViewLines(view, listEncoding);
     }
     view.saveViewText(kWorkingFileName);
 }
 
-void sortViewLines(ExtractView& view) {
+void sortViewLines(ExtractView& view, const std::string& encoding) {
     const LocaleCollator collator(collationLocaleFromEnvironment());
     SortedText sorted;
     // The sort reads the view's own text and writes a new one: no copy of the list is made, but
@@ -91,7 +153,9 @@ void sortViewLines(ExtractView& view) {
     {
         const ViewBytes text = view.viewBytes();
         requireMemory(view.memory(), sortMemoryNeed(text.get()));
-        sorted = sortedText(text.get(), collator);
+        if (!sortDecoded(text.get(), encoding, view, collator, sorted)) {
+            sorted = sortedText(text.get(), collator);
+        }
     }
     view.setViewText(std::move(sorted.text), sorted.encoding);
 }

@@ -43,7 +43,9 @@ class AnchorScanner {
 void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEdition& edition);
 
 // The scan's sort step: the view's lines in the order of the user's locale (line_sort.h), set
-// back with the encoding they were read in, so that the view need not work it out again.
-void sortViewLines(ExtractView& view);
+// back with the encoding they were read in, so that the view need not work it out again. Lines
+// in an encoding of their own (the page's, named) are compared as the characters they decode to,
+// where all of them come back exactly.
+void sortViewLines(ExtractView& view, const std::string& encoding = "UTF-8");
 
 }  // namespace quorvel

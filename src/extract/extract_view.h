@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "file_encoding.h"
 #include "memory_gauge.h"
 #include "text_codec.h"
 #include "view_bytes.h"
@@ -33,6 +34,14 @@ class ExtractView {
     virtual void setViewText(std::string text, ByteEncoding encoding) = 0;
     // Writes the view's whole text, byte for byte, to the named file.
     virtual void saveViewText(const std::string& fileName) = 0;
+    // The encoding of the lines the command appends next (the Encoding Standard's name, as the
+    // page or the working file was found to be in): a view may show them in it.
+    virtual void setTextEncoding(const std::string& /*encoding*/) {}
+    // The encoding the conversion reads the working file in: found from its bytes, unless the
+    // view knows it.
+    virtual std::string workingFileEncoding(const std::string& path) {
+        return detectFileEncoding(path).name;
+    }
     virtual void setStatusText(std::string_view text) = 0;
     virtual bool sortChecked() const = 0;
     virtual void focusView() = 0;

@@ -89,7 +89,9 @@ std::optional<std::string> linkLineFromRecord(std::string_view record, std::stri
 void convertToCsv(ExtractView& view, const ExtractEdition& edition,
                   std::chrono::milliseconds pause) {
     LineFile records(kWorkingFileName);
+    const std::string encoding = view.workingFileEncoding(kWorkingFileName);
     view.clearView();
+    view.setTextEncoding(encoding);
     LinkLineMaker makeLinkLine(edition.separator);
     WritingLineStatus status;
     long long count = 0;

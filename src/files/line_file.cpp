@@ -27,6 +27,27 @@ LineFile::LineFile(const std::string& path, std::size_t blockSize)
     fileSize_ = static_cast<std::size_t>(info.st_size);
 }
 
+std::string LineFile::head(std::size_t maxBytes) const {
+    std::string bytes(maxBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw EFOpenError(path_);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 LineFile::~LineFile() {
     ::close(fd_);
 }

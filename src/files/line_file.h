@@ -33,6 +33,10 @@ class LineFile {
     template <typename OnPiece>
     void forEachPiece(OnPiece onPiece);
 
+    // Up to maxBytes from the file's start, whatever has been read: the bytes as they are, NULs
+    // included. A read error raises EFOpenError.
+    std::string head(std::size_t maxBytes) const;
+
     // How far the reading has come: bytes read so far, of the file's size when it was opened.
     std::size_t bytesRead() const { return bytesRead_; }
     std::size_t size() const { return fileSize_; }

@@ -20,6 +20,11 @@ struct UConverter;
 
 namespace quorvel {
 
+// Whether a list whose lines come from a page in this encoding is shown decoded through its
+// codec: not UTF-8 and windows-1252, which the view tells from the bytes, nor UTF-16 (its pages
+// are read as UTF-8) or a stateful encoding (ISO-2022-JP), whose lines are no text of it alone.
+bool decodedByCodec(std::string_view encoding);
+
 class EncodingCodec {
   public:
     // None where ICU has no converter for the encoding (or it is not one of the standard's).

@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "background_work.h"
 #include "document_loader.h"
+#include "exceptions.h"
 
 namespace quorvel {
 namespace {
@@ -41,6 +46,47 @@ void releasePages(std::string_view bytes) {
 
 std::size_t lineCount(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The end of the piece of text that starts at from: a line's end at most kPieceBytes on, or the
+// end of a longer line.
+std::size_t pieceEnd(std::string_view text, std::size_t from) {
+    const std::size_t end = from + kPieceBytes;
+    if (end >= text.size()) {
+        return text.size();
+    }
+    const std::size_t lastBreak = text.rfind('\n', end - 1);
+    if (lastBreak != std::string_view::npos && lastBreak >= from) {
+        return lastBreak + 1;
+    }
+    const std::size_t nextBreak = text.find('\n', end);
+    return nextBreak == std::string_view::npos ? text.size() : nextBreak + 1;
+}
+
+// The first character of valid UTF-8 that Windows-1252 has no byte for, with its line.
+UnstorableCharacter notInWindows1252(std::string_view utf8) {
+    std::string ignored;
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::string_view one = utf8.substr(at, length);
+        if (!utf8ToWindows1252(one, ignored)) {
+            std::u16string utf16;
+            decodeAppend(one, ByteEncoding::Utf8, utf16);
+            char32_t character = utf16.empty() ? 0 : utf16[0];
+            if (utf16.size() == 2) {
+                character =
+                    0x10000 + ((char32_t(utf16[0]) - 0xD800) << 10) + (char32_t(utf16[1]) - 0xDC00);
+            }
+            return {character, line, "windows-1252"};
+        }
+        if (utf8[at] == '\n') {
+            ++line;
+        }
+        at += length;
+    }
+    return {0, line, "windows-1252"};
 }
 
 }  // namespace
@@ -72,8 +118,23 @@ void ByteView::forgetAppended() {
     checkedAt_ = 0;
 }
 
+void ByteView::setEncoding(const std::string& encoding) {
+    newCodec_.reset();
+    if (decodedByCodec(encoding)) {
+        newCodec_ = EncodingCodec::open(encoding);
+    }
+}
+
+std::string ByteView::listEncoding() const {
+    if (listCodec_) {
+        return listCodec_->encoding();
+    }
+    return encoding_ == ByteEncoding::Utf8 ? "UTF-8" : "windows-1252";
+}
+
 bool ByteView::abandon() {
     const bool dropped = replacing_ || loader_ || pending_.size() != 0;
+    newCodec_.reset();
     forgetAppended();
     pending_ = ByteBuffer();
     replacing_ = false;
@@ -103,9 +164,11 @@ void ByteView::checkMemory() {
     const double linesPerByte = double(appendedLines_) / double(appendedBytes_);
     const std::size_t comingBytes = expected - appendedBytes_;
     const auto comingLines = static_cast<std::size_t>(double(comingBytes) * linesPerByte);
-    // The bytes still to come, twice over if they are shown converted, and the document's index
-    // of where each line starts.
-    const std::size_t perByte = appended_ == Appended::Windows1252 ? 2 : 1;
+    // The bytes still to come, twice over if they are shown converted (three times, decoded from
+    // an encoding of their own), and the document's index of where each line starts.
+    const std::size_t perByte = newCodec_ && appended_ != Appended::Ascii ? 3
+                                : appended_ == Appended::Windows1252      ? 2
+                                                                          : 1;
     requireMemory(memory_, comingBytes * perByte + comingLines * kIndexBytesPerLine);
 }
 
@@ -123,9 +186,11 @@ void ByteView::classifyPending() {
 
 void ByteView::handOver(bool last) {
     classifyPending();
-    // UTF-8 beyond ASCII would read otherwise if a later line turned out not to be UTF-8: it
-    // waits until the whole text is known.
-    if (appended_ == Appended::Utf8 && !last) {
+    // UTF-8 beyond ASCII would read otherwise if a later line turned out not to be UTF-8, and a
+    // text in an encoding of its own is shown in it only if all of it comes back exactly: they
+    // wait until the whole text is known.
+    const bool decoding = newCodec_ && appended_ != Appended::Ascii;
+    if ((appended_ == Appended::Utf8 || decoding) && !last) {
         return;
     }
     if (!loader_) {
@@ -133,7 +198,12 @@ void ByteView::handOver(bool last) {
         const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
         startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
     }
-    load(pending_.view(), appended_ == Appended::Windows1252, last);
+    if (decoding && !loadDecoded(*newCodec_, pending_.view())) {
+        newCodec_.reset();
+    }
+    if (!newCodec_ || !decoding) {
+        load(pending_.view(), appended_ == Appended::Windows1252, last);
+    }
     if (last) {
         pending_ = ByteBuffer();
     } else {
@@ -160,6 +230,28 @@ void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
             releasePages(piece);
         }
     }
+}
+
+bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes) {
+    // Every piece is proven before any is loaded; a piece ends at a line's end, which no
+    // character of these encodings spans.
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = pieceEnd(bytes, at);
+        const std::string_view piece = bytes.substr(at, end - at);
+        if (isAscii(piece)) {
+            pieces.emplace_back(piece);
+        } else if (std::optional<std::string> utf8 = codec.roundTripUtf8(piece)) {
+            pieces.push_back(std::move(*utf8));
+        } else {
+            return false;
+        }
+        at = end;
+    }
+    for (std::string& piece : pieces) {
+        loader_->add(std::move(piece));
+    }
+    return true;
 }
 
 void ByteView::finishLoader(ByteEncoding encoding) {
@@ -189,13 +281,18 @@ void ByteView::commit() {
     checkMemory();
     if (!loader_) {
         classifyPending();
-        const std::size_t converted = appended_ == Appended::Windows1252 ? 2 * pending_.size() : 0;
+        const bool converting =
+            appended_ == Appended::Windows1252 || (newCodec_ && appended_ != Appended::Ascii);
+        const std::size_t converted = converting ? 2 * pending_.size() : 0;
         requireMemory(memory_, converted + appendedLines_ * kIndexBytesPerLine);
     }
     handOver(true);
-    const ByteEncoding encoding =
-        appended_ == Appended::Windows1252 ? ByteEncoding::Windows1252 : ByteEncoding::Utf8;
+    // Decoded from an encoding of its own, the text is the UTF-8 the widget holds.
+    const ByteEncoding encoding = appended_ == Appended::Windows1252 && !newCodec_
+                                      ? ByteEncoding::Windows1252
+                                      : ByteEncoding::Utf8;
     finishLoader(encoding);
+    listCodec_ = std::exchange(newCodec_, std::nullopt);
     forgetAppended();
     replacing_ = false;
 }
@@ -203,19 +300,45 @@ void ByteView::commit() {
 void ByteView::replace(std::string text, ByteEncoding encoding) {
     // The text is the view's own from here on: each piece's memory goes back to the system as
     // soon as the piece is in the loader's queue, so the text and the document it becomes are
-    // never both held whole; a converted text grows, though.
+    // never both held whole; a converted text grows, though. A text in an encoding of its own
+    // is shown decoded if all of it comes back exactly.
+    std::optional<EncodingCodec> codec = std::exchange(newCodec_, std::nullopt);
     const std::size_t lines =
         replacing_ && appendedBytes_ == text.size() ? appendedLines_ : lineCount(text);
-    requireMemory(memory_, (encoding == ByteEncoding::Windows1252 ? 2 * text.size() : 0) +
-                               lines * kIndexBytesPerLine);
+    const bool converting = encoding == ByteEncoding::Windows1252 || codec;
+    requireMemory(memory_, (converting ? 2 * text.size() : 0) + lines * kIndexBytesPerLine);
     pending_ = ByteBuffer();
-    startLoading(text, encoding, true);
+    forgetAppended();
+    startLoader(text.size());
+    if (codec && !loadDecoded(*codec, text)) {
+        codec.reset();
+    }
+    if (!codec) {
+        load(text, encoding == ByteEncoding::Windows1252, true);
+    }
     std::string().swap(text);
-    finishLoader(encoding);
+    finishLoader(codec ? ByteEncoding::Utf8 : encoding);
+    listCodec_ = std::move(codec);
     replacing_ = false;
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    // Lines added to the list keep it in its encoding, where they can.
+    if (listCodec_) {
+        std::optional<EncodingCodec> codec = std::exchange(listCodec_, std::nullopt);
+        requireMemory(memory_, 3 * bytes.size() + lineCount(bytes) * kIndexBytesPerLine);
+        const ByteBuffer replaced = std::move(pending_);
+        pending_ = ByteBuffer();
+        forgetAppended();
+        startLoader(bytes.size());
+        if (loadDecoded(*codec, bytes)) {
+            finishLoader(ByteEncoding::Utf8);
+            listCodec_ = std::move(codec);
+            replacing_ = false;
+            return;
+        }
+        loader_.reset();
+    }
     const ByteEncoding encoding = detectEncoding(bytes);
     requireMemory(memory_, bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) +
                                lineCount(bytes) * kIndexBytesPerLine);
@@ -278,14 +401,27 @@ ViewBytes ByteView::bytes() {
 
 ViewBytes ByteView::widgetBytes() const {
     const std::string_view utf8 = widgetUtf8();
+    if (listCodec_) {
+        if (isAscii(utf8)) {
+            return ViewBytes::shared(utf8);
+        }
+        auto bytes = listCodec_->fromUtf8(utf8);
+        if (const auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&bytes)) {
+            throw UnstorableCharacter(unstorable->character, unstorable->line,
+                                      listCodec_->encoding());
+        }
+        return ViewBytes::owned(std::move(std::get<std::string>(bytes)));
+    }
     if (encoding_ == ByteEncoding::Utf8) {
         return ViewBytes::shared(utf8);
     }
     std::string legacy;
-    // A character typed that Windows-1252 cannot hold: the whole text is given in UTF-8, as it
-    // shows, rather than losing that character.
-    return utf8ToWindows1252(utf8, legacy) ? ViewBytes::owned(std::move(legacy))
-                                           : ViewBytes::shared(utf8);
+    // A character typed that Windows-1252 cannot hold: giving the whole text in UTF-8 instead
+    // would change every other byte beyond ASCII, so the text is not given at all.
+    if (!utf8ToWindows1252(utf8, legacy)) {
+        throw notInWindows1252(utf8);
+    }
+    return ViewBytes::owned(std::move(legacy));
 }
 
 }  // namespace quorvel

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "byte_buffer.h"
+#include "encoding_codec.h"
 #include "memory_gauge.h"
 #include "text_codec.h"
 #include "view_bytes.h"
@@ -20,9 +22,12 @@ namespace quorvel {
 
 class DocumentLoader;
 
-// The text view's content as bytes. The widget holds UTF-8: bytes that are valid UTF-8 go in as
-// they are, other bytes are shown as Windows-1252 and given back in it, so bytes to view to bytes
-// is the identity.
+// The text view's content as bytes. The widget holds UTF-8. A text in an encoding of its own (the
+// page's: windows-1251, Shift_JIS...) is shown decoded when every byte of it comes back from its
+// UTF-8, and given back in that encoding, typed text included; otherwise, bytes that are valid
+// UTF-8 go in as they are, other bytes are shown as Windows-1252 and given back in it. So bytes
+// to view to bytes is the identity. A character typed that the list's encoding cannot store makes
+// reading the text raise UnstorableCharacter, rather than change the rest of it.
 //
 // A command fills the view from a thread of its own. Its lines go into a new text that is built
 // beside the widget (on yet another thread, as they come, when asked to) and takes the widget's
@@ -44,6 +49,11 @@ class ByteView {
     // loadAsAppended, the lines appended next go into the new document as they come; a forecast,
     // when there is one, sizes it once instead of growing it.
     void clear(bool loadAsAppended = false, SizeForecast forecast = {});
+    // The encoding of the new text's lines (the Encoding Standard's name), set after clear(). An
+    // encoding other than UTF-8 and windows-1252 is tried first when the text is shown.
+    void setEncoding(const std::string& encoding);
+    // The encoding of the text the widget shows: that encoding, or UTF-8 or windows-1252.
+    std::string listEncoding() const;
     // Adds a line and CR LF to the new text, or to the widget's when no new one was started.
     void appendLine(std::string_view line);
     // Replaces the whole text by text in an encoding already detected, at once.
@@ -71,6 +81,9 @@ class ByteView {
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
     void load(std::string_view bytes, bool convert, bool releaseLoaded = false);
+    // Loads the text decoded from the new text's encoding, if all of it comes back exactly, and
+    // says so; otherwise loads nothing, and the text is shown the usual way.
+    bool loadDecoded(const EncodingCodec& codec, std::string_view bytes);
     // With releaseLoaded, bytes belong to the view and are given up as they are loaded.
     void startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded = false);
     void finishLoader(ByteEncoding encoding);
@@ -84,7 +97,11 @@ class ByteView {
     QsciScintilla& widget_;
     const MemoryGauge& memory_;
     ByteEncoding encoding_ = ByteEncoding::Utf8;  // of the widget's text
-    bool replacing_ = false;                      // a new text is being built
+    // The encoding of the widget's text, where it is shown decoded from one of its own.
+    std::optional<EncodingCodec> listCodec_;
+    // The same for the new text, until it is known not to come back exactly.
+    std::optional<EncodingCodec> newCodec_;
+    bool replacing_ = false;  // a new text is being built
     ByteBuffer pending_;
     std::size_t appendedBytes_ = 0;  // of the new text so far
     std::size_t appendedLines_ = 0;

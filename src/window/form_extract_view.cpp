@@ -92,7 +92,7 @@ void FormExtractView::saveViewText(const std::string& fileName) {
     bytes_->commit();
     const bool workingFile = fileName == kWorkingFileName;
     try {
-        writeFileReplacing(fileName, bytes_->bytes().get());
+        writeFileReplacing(fileName, textToSave(fileName).get());
     } catch (...) {
         if (workingFile) {
             workingFileOutOfDate_ = true;
@@ -101,7 +101,56 @@ void FormExtractView::saveViewText(const std::string& fileName) {
     }
     if (workingFile) {
         workingFileOutOfDate_ = false;
+        struct stat written {};
+        workingFile_ = {};
+        if (::stat(fileName.c_str(), &written) == 0) {
+            workingFile_ = {written.st_dev, written.st_ino, written.st_size, written.st_mtim,
+                            bytes_->listEncoding()};
+        }
     }
+}
+
+ViewBytes FormExtractView::textToSave(const std::string& fileName) {
+    try {
+        return bytes_->bytes();
+    } catch (const UnstorableCharacter& unstorable) {
+        std::string character;
+        const char32_t c = unstorable.character();
+        // As UTF-8, to show in the message.
+        if (c < 0x80) {
+            character = static_cast<char>(c);
+        } else if (c < 0x800) {
+            character = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            character = {static_cast<char>(0xE0 | (c >> 12)),
+                         static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            character = {
+                static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        throw Exception("Cannot save file " + fileName + ": the character \"" + character + "\" (" +
+                        UnstorableCharacter::codePointName(c) + ") on line " +
+                        std::to_string(unstorable.line()) + " cannot be stored in " +
+                        unstorable.encoding() + ", the encoding of the list");
+    }
+}
+
+void FormExtractView::setTextEncoding(const std::string& encoding) {
+    bytes_->setEncoding(encoding);
+}
+
+std::string FormExtractView::workingFileEncoding(const std::string& path) {
+    struct stat now {};
+    if (path == kWorkingFileName && !workingFile_.encoding.empty() &&
+        ::stat(path.c_str(), &now) == 0 && now.st_dev == workingFile_.device &&
+        now.st_ino == workingFile_.inode && now.st_size == workingFile_.size &&
+        now.st_mtim.tv_sec == workingFile_.modified.tv_sec &&
+        now.st_mtim.tv_nsec == workingFile_.modified.tv_nsec) {
+        return workingFile_.encoding;
+    }
+    return ExtractView::workingFileEncoding(path);
 }
 
 void FormExtractView::requireCurrentWorkingFile() const {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "byte_view.h"
 #include "extract_view.h"
 #include "status_line.h"
@@ -50,6 +52,8 @@ class FormExtractView : public ExtractView {
     ViewBytes viewBytes() override;
     void setViewText(std::string text, ByteEncoding encoding) override;
     void saveViewText(const std::string& fileName) override;
+    void setTextEncoding(const std::string& encoding) override;
+    std::string workingFileEncoding(const std::string& path) override;
     void setStatusText(std::string_view text) override;
     bool sortChecked() const override { return sortChecked_; }
     void focusView() override;
@@ -58,6 +62,10 @@ class FormExtractView : public ExtractView {
     const MemoryGauge& memory() const override { return memory_; }
 
   private:
+    // The view's text as bytes, for the named file: a character typed that the list's encoding
+    // cannot store raises Exception naming the file, the character and its line.
+    ViewBytes textToSave(const std::string& fileName);
+
     QsciScintilla& memo_;
     const MemoryGauge& memory_;
     std::unique_ptr<ByteView> bytes_;
@@ -67,6 +75,16 @@ class FormExtractView : public ExtractView {
     bool loadAsAppended_ = false;
     // Set by the command's thread, read by the window's.
     std::atomic<bool> workingFileOutOfDate_ = false;
+    // The working file as this view last wrote it, and the encoding of its list: a file changed
+    // since, or written by another run, has its encoding found from its bytes.
+    struct WrittenFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+        std::string encoding;
+    };
+    WrittenFile workingFile_;
     // How far the command has read its input, from the command's thread.
     std::atomic<std::size_t> inputReadBytes_ = 0;
     std::atomic<std::size_t> inputTotalBytes_ = 0;

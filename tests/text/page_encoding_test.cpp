@@ -143,8 +143,7 @@ TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder
          "windows-1252", EncodingSource::Fallback, 0},
         {"undeclared Japanese", encoded(japanese, "Shift_JIS"), "Shift_JIS",
          EncodingSource::Guessed, 0},
-        {"one byte of no telling", "\xE9", "windows-1252",
-         EncodingSource::Fallback, 0},
+        {"one byte of no telling", "\xE9", "windows-1252", EncodingSource::Fallback, 0},
         {"bytes of no telling", "\xFF\xFF\xFF\xFF", "windows-1252", EncodingSource::Fallback, 0},
     };
     for (const Case& c : cases) {

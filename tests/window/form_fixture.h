@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QString>
 #include <optional>
 #include <string>
@@ -22,6 +23,17 @@
 #include "temp_dir.h"
 
 namespace quorvel::testing {
+
+// Types text into a widget as key presses carrying the characters, as an input method does for
+// characters the keyboard has no key for.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // A real main window of one edition, in a fresh current directory, with scripted dialogs.
 class FormTest : public ::testing::Test {

@@ -48,16 +48,7 @@ QStringList menuBarOf(TForm1& form) {
     return titles;
 }
 
-// Types text into a widget as key presses carrying the characters, as an input method does for
-// characters the keyboard has no key for.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using testing::typeText;
 
 class FullEdition : public FormTest {};
 class LeanEdition : public FormTest {
@@ -296,11 +287,18 @@ TEST_F(FullEdition, windows1252PageShowsItsTextAndKeepsItsBytes) {
     saveAs(dir.file("legacy.csv"));
     EXPECT_EQ(readBytes(dir.file("legacy.csv")), "http://x/ , Caf\xe9 \x80 5\r\n\xe8");
 
-    // ...unless that encoding cannot hold it: then the whole text is saved as it shows, in UTF-8.
+    // ...and one it cannot hold is refused, naming it, rather than the whole text being saved
+    // in another encoding: nothing is written.
     typeText(form.Memo1, QString::fromUtf8("\xe4\xb8\xad"));
     saveAs(dir.file("mixed.csv"));
-    EXPECT_EQ(readBytes(dir.file("mixed.csv")),
-              "http://x/ , Caf\xc3\xa9 \xe2\x82\xac 5\r\n\xc3\xa8\xe4\xb8\xad");
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_EQ(errorBox.shown[0].text,
+              QString::fromStdString("Cannot save file " + dir.file("mixed.csv") +
+                                     ": the character \"\xe4\xb8\xad\" (U+4E2D) on line 2 "
+                                     "cannot be stored in windows-1252, the encoding of the "
+                                     "list."));
+    EXPECT_FALSE(fs::exists(dir.file("mixed.csv")));
+    EXPECT_EQ(readBytes(dir.file("legacy.csv")), "http://x/ , Caf\xe9 \x80 5\r\n\xe8");
 }
 
 TEST_F(FullEdition, conversionReadsTheWorkingFileNotTheEditedView) {

@@ -1,0 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "file_encoding.h"
+
+#include "line_file.h"
+
+namespace quorvel {
+
+PageEncoding detectFileEncoding(const std::string& path) {
+    const LineFile file(path);
+    return detectPageEncoding(file.head(kEncodingDetectionBytes),
+                              file.size() <= kEncodingDetectionBytes);
+}
+
+}  // namespace quorvel

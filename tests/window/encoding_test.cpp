@@ -1,0 +1,233 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Pages in every language: the view shows each in its own script, and the files keep the page's
+// bytes exactly.
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "form_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::FormTest;
+using testing::readBytes;
+using testing::typeText;
+using testing::writeBytes;
+namespace fs = std::filesystem;
+
+// Text in the named ICU encoding, from UTF-8.
+std::string encoded(const std::string& utf8, const char* converter) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(utf8.size() * 4 + 16, '\0');
+    const int32_t length =
+        ucnv_convert(converter, "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
+                     static_cast<int32_t>(utf8.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+constexpr const char* kHref = "<a href=\"http://x.example/\">";
+
+std::string anchor(const std::string& text) {
+    return kHref + text + "</a>";
+}
+std::string record(const std::string& text) {
+    return anchor(text) + "<br>\r\n";
+}
+
+// Long texts are compared without printing them whole.
+void expectSame(const std::string& actual, const std::string& expected, const char* what) {
+    if (expected.size() < 300) {
+        EXPECT_EQ(actual, expected) << what;
+    } else {
+        EXPECT_TRUE(actual == expected) << what << " differs";
+    }
+}
+
+class PageEncodings : public FormTest {
+  protected:
+    // Sets an environment variable for as long as the test runs.
+    void setEnvironment(const char* name, const char* value) {
+        if (const char* old = std::getenv(name)) {
+            restore_.emplace_back(name, old);
+        } else {
+            restore_.emplace_back(name, std::nullopt);
+        }
+        ::setenv(name, value, 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : restore_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        FormTest::TearDown();
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> restore_;
+};
+
+// Each page: what the real widget holds, read back, and urlsave.txt and the saved CSV byte for
+// byte. Pages whose bytes are not UTF-8 have their lists and CSVs in the page's bytes.
+TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
+    struct Case {
+        const char* what;
+        std::string page;
+        std::string text;   // the link text's bytes in the list and the CSV
+        std::string shown;  // the link text as the view shows it, in UTF-8
+    };
+    const auto declared = [](const char* label, std::string text) {
+        return "<meta charset=\"" + std::string(label) + "\">" + anchor(text);
+    };
+    std::string russian;
+    while (russian.size() < 3000) {
+        russian +=
+            "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
+            "электрификация южных губерний даст мощный толчок подъёму сельского "
+            "хозяйства. ";
+    }
+    const std::string koi8 = encoded(russian, "KOI8-R");
+    const std::string utf16le = encoded(anchor("Новости"), "UTF-16LE");
+    const std::string utf16be = encoded(anchor("Новости"), "UTF-16BE");
+    const Case cases[] = {
+        {"windows-1250", declared("windows-1250", "\xA3\xF3\x64\x9F"), "\xA3\xF3\x64\x9F", "Łódź"},
+        {"windows-1251", declared("windows-1251", "\xCD\xEE\xE2\xEE\xF1\xF2\xE8"),
+         "\xCD\xEE\xE2\xEE\xF1\xF2\xE8", "Новости"},
+        {"windows-1252", declared("windows-1252", "caf\xE9 \x80"), "caf\xE9 \x80", "café €"},
+        {"windows-1253", declared("windows-1253", "\xD9\xEC\xE5\xE3\xE1"), "\xD9\xEC\xE5\xE3\xE1",
+         "Ωμεγα"},
+        {"windows-1254", declared("windows-1254", "\xF0\xFD"), "\xF0\xFD", "ğı"},
+        {"windows-1255", declared("windows-1255", "\xF9\xEC\xE5\xED"), "\xF9\xEC\xE5\xED", "שלום"},
+        {"windows-1256", declared("windows-1256", "\xDA\xD1\xC8\xED"), "\xDA\xD1\xC8\xED", "عربي"},
+        {"windows-1257", declared("windows-1257", "\xE0\xE8"), "\xE0\xE8", "ąč"},
+        {"windows-1258", declared("windows-1258", "\xF0\xE0"), "\xF0\xE0", "đà"},
+        {"ISO-8859-2", declared("iso-8859-2", "\xB1\xE6"), "\xB1\xE6", "ąć"},
+        {"ISO-8859-5", declared("iso-8859-5", "\xBD\xDE\xD2\xDE\xE1\xE2\xD8"),
+         "\xBD\xDE\xD2\xDE\xE1\xE2\xD8", "Новости"},
+        {"ISO-8859-7", declared("iso-8859-7", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC"),
+         "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC", "Ελληνικά"},
+        {"ISO-8859-15", declared("iso-8859-15", "\xA4\xBD"), "\xA4\xBD", "€œ"},
+        {"KOI8-R", declared("koi8-r", "\xEE\xCF\xD7\xCF\xD3\xD4\xC9"),
+         "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
+        {"KOI8-U", declared("koi8-u", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1"),
+         "\xF5\xCB\xD2\xC1\xA7\xCE\xC1", "Україна"},
+        {"Shift_JIS", declared("shift_jis", "\x93\xFA\x96\x7B\x8C\xEA"), "\x93\xFA\x96\x7B\x8C\xEA",
+         "日本語"},
+        {"EUC-JP", declared("euc-jp", "\xC6\xFC\xCB\xDC\xB8\xEC"), "\xC6\xFC\xCB\xDC\xB8\xEC",
+         "日本語"},
+        {"GB18030", declared("gb18030", "\xD6\xD0\xCE\xC4"), "\xD6\xD0\xCE\xC4", "中文"},
+        {"GB2312 is read as GBK", declared("gb2312", "\xD6\xD0\xCE\xC4"), "\xD6\xD0\xCE\xC4",
+         "中文"},
+        {"Big5", declared("big5", "\xA4\xA4\xA4\xE5"), "\xA4\xA4\xA4\xE5", "中文"},
+        {"EUC-KR", declared("euc-kr", "\xC7\xD1\xB1\xB9\xBE\xEE"), "\xC7\xD1\xB1\xB9\xBE\xEE",
+         "한국어"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + anchor("Новости"), "Новости", "Новости"},
+        {"UTF-8 without a mark", anchor("Новости"), "Новости", "Новости"},
+        {"UTF-16LE with a mark: its list is UTF-8", "\xFF\xFE" + utf16le, "Новости", "Новости"},
+        {"UTF-16BE with a mark: its list is UTF-8", "\xFE\xFF" + utf16be, "Новости", "Новости"},
+        {"meta says UTF-8, bytes are windows-1251: shown as Windows-1252",
+         declared("utf-8", "\xCD\xEE\xE2"), "\xCD\xEE\xE2", "Íîâ"},
+        {"a mark that disagrees with the meta wins",
+         "\xEF\xBB\xBF" + declared("windows-1251", "Новости"), "Новости", "Новости"},
+        {"undeclared KOI8-R, long enough to tell", anchor(koi8), koi8, russian},
+        // NEC's and IBM's codes for U+7E8A: the first would be saved as the second, so the
+        // text is shown as Windows-1252 and every byte kept.
+        {"a Shift_JIS sequence that does not come back exactly",
+         declared("shift_jis", "\xED\x40\x93\xFA"), "\xED\x40\x93\xFA", "í@“ú"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errorBox.shown.clear();
+        open(page(c.page));
+        ASSERT_TRUE(errorBox.shown.empty()) << errorBox.shown[0].text.toStdString();
+        expectSame(form.Memo1->text().toStdString(), record(c.shown), "the view");
+        expectSame(readBytes("urlsave.txt"), record(c.text), "urlsave.txt");
+
+        form.ConverttoCSV1->trigger();
+        expectSame(form.Memo1->text().toStdString(), "http://x.example/ , " + c.shown + "\r\n",
+                   "the converted view");
+        saveAs(dir.file("links.csv"));
+        expectSame(readBytes(dir.file("links.csv")), "http://x.example/ , " + c.text + "\r\n",
+                   "links.csv");
+    }
+}
+
+// What the user types is saved in the list's encoding; a character it cannot store is refused,
+// naming it, and no file changes.
+TEST_F(PageEncodings, typedTextIsSavedInTheListsEncoding) {
+    open(page("<meta charset=\"windows-1251\">" + anchor("\xCD\xEE\xE2\xEE\xF1\xF2\xE8")));
+    const std::string list = record("\xCD\xEE\xE2\xEE\xF1\xF2\xE8");
+    form.Memo1->setCursorPosition(1, 0);
+    typeText(form.Memo1, QString::fromUtf8("Я"));
+    saveAs(dir.file("typed.csv"));
+    EXPECT_TRUE(readBytes(dir.file("typed.csv")) == list + "\xDF") << "typed.csv differs";
+
+    typeText(form.Memo1, QString::fromUtf8("中"));
+    saveAs(dir.file("typed.csv"));
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_EQ(errorBox.shown[0].text.toStdString(),
+              "Cannot save file " + dir.file("typed.csv") +
+                  ": the character \"中\" (U+4E2D) on line 2 cannot be stored in windows-1251, "
+                  "the encoding of the list.");
+    EXPECT_TRUE(readBytes(dir.file("typed.csv")) == list + "\xDF") << "typed.csv changed";
+    EXPECT_TRUE(readBytes("urlsave.txt") == list) << "urlsave.txt changed";
+}
+
+// The sort compares what the user sees: a windows-1251 list in Russian alphabetical order under
+// a Russian locale, letter case ignored, ё beside е; not in the order of its bytes (Ё, ё and Я
+// come before а there).
+TEST_F(PageEncodings, aListInItsOwnEncodingIsSortedAsItsCharacters) {
+    setEnvironment("LC_ALL", "ru_RU.UTF-8");
+    form.Sort1->trigger();
+    std::string html = "<meta charset=\"windows-1251\">";
+    for (const char* word : {"Яблоко", "арбуз", "Ёлка", "банан", "ёж"}) {
+        html += anchor(encoded(word, "windows-1251"));
+    }
+    open(page(html));
+    ASSERT_TRUE(errorBox.shown.empty());
+    std::string expected;
+    for (const char* word : {"арбуз", "банан", "ёж", "Ёлка", "Яблоко"}) {
+        expected += record(word);
+    }
+    EXPECT_EQ(form.Memo1->text().toStdString(), expected);
+    EXPECT_TRUE(readBytes("urlsave.txt") == encoded(expected, "windows-1251"));
+}
+
+// The conversion reads the working file in the encoding of the list the window wrote to it; a
+// working file it did not write is read as a page is, from its bytes.
+TEST_F(PageEncodings, theConversionReadsTheWorkingFileInItsEncoding) {
+    open(page("<meta charset=\"koi8-r\">" + anchor("\xEE\xCF\xD7\xCF\xD3\xD4\xC9")));
+    form.ConverttoCSV1->trigger();
+    EXPECT_EQ(form.Memo1->text().toStdString(), "http://x.example/ , Новости\r\n");
+
+    // Replaced behind the window's back, with text long enough to tell.
+    std::string russian;
+    while (russian.size() < 3000) {
+        russian +=
+            "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
+            "электрификация южных губерний даст мощный толчок подъёму сельского "
+            "хозяйства. ";
+    }
+    writeBytes("urlsave.txt", encoded(record(russian), "windows-1251"));
+    form.ConverttoCSV1->trigger();
+    expectSame(form.Memo1->text().toStdString(), "http://x.example/ , " + russian + "\r\n",
+               "the converted view");
+}
+
+}  // namespace
+}  // namespace quorvel
