@@ -3,7 +3,13 @@
 
 #include "page_generator.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "encoding_codec.h"
 
 namespace quorvel::bench {
 
@@ -20,17 +26,48 @@ PageKind pageKindFromName(std::string_view name) {
     if (name == "mixed") {
         return PageKind::Mixed;
     }
-    throw std::invalid_argument("page kind is dense, oneline, noanchors or mixed");
+    if (name == "western") {
+        return PageKind::Western;
+    }
+    if (name == "russian") {
+        return PageKind::Russian;
+    }
+    if (name == "japanese") {
+        return PageKind::Japanese;
+    }
+    throw std::invalid_argument(
+        "page kind is dense, oneline, noanchors, mixed, western, russian or japanese");
 }
 
 namespace {
 
+// Link texts in a language, as UTF-8: each line takes the next.
+std::string_view linkText(PageKind kind, std::size_t n) {
+    static constexpr std::string_view kWestern[] = {"Été à la crème brûlée ", "Café déjà vu ",
+                                                    "Über Größe ", "Niño año "};
+    static constexpr std::string_view kRussian[] = {"Новости дня ", "Погода в Москве ",
+                                                    "Спорт и отдых ", "Экономика России "};
+    static constexpr std::string_view kJapanese[] = {"今日のニュース", "東京の天気",
+                                                     "スポーツと趣味", "日本の経済"};
+    switch (kind) {
+        case PageKind::Western:
+            return kWestern[n % 4];
+        case PageKind::Russian:
+            return kRussian[n % 4];
+        case PageKind::Japanese:
+            return kJapanese[n % 4];
+        default:
+            return "Article&nbsp;";
+    }
+}
+
 // Indented like a saved page, so runs of spaces are there to collapse.
-void appendLinkItem(std::string& page, std::size_t n) {
+void appendLinkItem(std::string& page, std::size_t n, PageKind kind) {
     const std::string id = std::to_string(n);
     page += "    <li><a href=\"https://example.org/articles/";
     page += id;
-    page += "\">Article&nbsp;";
+    page += "\">";
+    page += linkText(kind, n);
     page += id;
     page += "</a>  <a href=\"/local/";
     page += id;
@@ -51,13 +88,33 @@ void appendParagraph(std::string& page, std::size_t n) {
 
 }  // namespace
 
-std::string generatePage(PageKind kind, std::size_t targetBytes) {
+std::string generatePage(PageKind kind, std::size_t targetBytes, std::string_view encoding) {
+    std::optional<EncodingCodec> codec;
+    if (!encoding.empty() && encoding != "UTF-8") {
+        codec = EncodingCodec::open(encoding);
+        if (!codec) {
+            throw std::invalid_argument("no converter for " + std::string(encoding));
+        }
+    }
+    // Counted in UTF-8, the page is made bigger by as much as its encoding makes it smaller, as
+    // measured on a small one.
+    double grow = 1.0;
+    if (codec) {
+        const std::string probe = generatePage(kind, std::size_t{1} << 16);
+        grow = double(probe.size()) / double(std::get<std::string>(codec->fromUtf8(probe)).size());
+    }
     std::string page;
-    page.reserve(targetBytes + 512);
-    page += "<!DOCTYPE html>\r\n<html><head><title>Generated</title></head><body><ul>\r\n";
-    for (std::size_t n = 0; page.size() < targetBytes; ++n) {
+    page.reserve(std::size_t(double(targetBytes) * grow) + 512);
+    page += "<!DOCTYPE html>\r\n<html><head>";
+    if (!encoding.empty()) {
+        page += "<meta charset=\"";
+        page += encoding;
+        page += "\">";
+    }
+    page += "<title>Generated</title></head><body><ul>\r\n";
+    for (std::size_t n = 0; double(page.size()) < double(targetBytes) * grow; ++n) {
         if (kind != PageKind::NoAnchors) {
-            appendLinkItem(page, n);
+            appendLinkItem(page, n, kind);
         }
         if (kind == PageKind::NoAnchors || kind == PageKind::Mixed) {
             appendParagraph(page, n);
@@ -72,6 +129,10 @@ std::string generatePage(PageKind kind, std::size_t targetBytes) {
             }
         }
         page.resize(out);
+    }
+    if (codec) {
+        auto bytes = codec->fromUtf8(page);
+        page = std::move(std::get<std::string>(bytes));
     }
     return page;
 }

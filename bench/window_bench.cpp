@@ -6,9 +6,10 @@
 // core's own work for that command (with a headless view) plus one bulk set of the same text
 // into a fresh view widget. Reports each command's peak memory and the longest time the window's
 // event loop did not run during it, and the peak memory of the window's run against the page.
-//   quorvel_window_bench [megabytes] [sort|nosort] [page kind]
-// (default 100, nosort, dense; "sort" checks the sort option). A list over 2 GiB is also checked
-// for lines and edits past 2^31 bytes.
+//   quorvel_window_bench [megabytes] [sort|nosort] [page kind] [encoding]
+// (default 100, nosort, dense, none declared; "sort" checks the sort option; an encoding, such
+// as windows-1251 or Shift_JIS, is declared by the page and its bytes are in it). A list over 2 GiB
+// is also checked for lines and edits past 2^31 bytes.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -211,12 +212,14 @@ int main(int argc, char** argv) {
     const bool sort = argc > 2 && std::string_view(argv[2]) == "sort";
     const bench::PageKind kind =
         argc > 3 ? bench::pageKindFromName(argv[3]) : bench::PageKind::AnchorDense;
+    const std::string_view encoding = argc > 4 ? argv[4] : "";
     testing::TempDir folder;
     testing::CurrentDirectory inFolder(folder.path());
     const std::string page = folder.file("page.html");
     // The page is made in a child process, so that making it does not count in the peak.
     if (const pid_t child = ::fork(); child == 0) {
-        testing::writeBytes(page, bench::generatePage(kind, std::size_t(megabytes * 1e6)));
+        testing::writeBytes(page,
+                            bench::generatePage(kind, std::size_t(megabytes * 1e6), encoding));
         std::_Exit(0);
     } else {
         int status = 0;

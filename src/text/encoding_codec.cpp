@@ -4,6 +4,7 @@
 #include "encoding_codec.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -158,15 +159,51 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
 }
 
 std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) const {
-    std::optional<std::string> utf8 = toUtf8(bytes);
-    if (!utf8) {
+    // ICU counts in 32 bits: a bigger text goes the long way, through UTF-8 and back.
+    constexpr std::size_t kDirectLimit = std::size_t{1} << 28;
+    if (bytes.size() >= kDirectLimit) {
+        std::optional<std::string> utf8 = toUtf8(bytes);
+        if (!utf8) {
+            return std::nullopt;
+        }
+        const auto back = fromUtf8(*utf8);
+        const auto* encoded = std::get_if<std::string>(&back);
+        if (encoded == nullptr || *encoded != bytes) {
+            return std::nullopt;
+        }
+        return utf8;
+    }
+    // Through UTF-16, ICU's own form, once: to it, back from it, and on to UTF-8.
+    UConverter* const legacy = converters_->legacy;
+    const auto length = static_cast<int32_t>(bytes.size());
+    std::u16string utf16(bytes.size() + 16, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t units = ucnv_toUChars(legacy, utf16.data(), static_cast<int32_t>(utf16.size()),
+                                  bytes.data(), length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        utf16.resize(static_cast<std::size_t>(units) + 1);
+        status = U_ZERO_ERROR;
+        units = ucnv_toUChars(legacy, utf16.data(), static_cast<int32_t>(utf16.size()),
+                              bytes.data(), length, &status);
+    }
+    if (U_FAILURE(status)) {
         return std::nullopt;
     }
-    const auto back = fromUtf8(*utf8);
-    const auto* encoded = std::get_if<std::string>(&back);
-    if (encoded == nullptr || *encoded != bytes) {
+    std::string back(bytes.size() + 16, '\0');
+    const int32_t backLength = ucnv_fromUChars(
+        legacy, back.data(), static_cast<int32_t>(back.size()), utf16.data(), units, &status);
+    if (U_FAILURE(status) || backLength != length ||
+        std::string_view(back.data(), bytes.size()) != bytes) {
         return std::nullopt;
     }
+    std::string utf8(static_cast<std::size_t>(units) * 3, '\0');
+    int32_t utf8Length = 0;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, utf16.data(), units,
+                &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    utf8.resize(static_cast<std::size_t>(utf8Length));
     return utf8;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "background_work.h"
 #include "document_loader.h"
 #include "exceptions.h"
+#include "piecewise_codec.h"
 
 namespace quorvel {
 namespace {
@@ -46,21 +48,6 @@ void releasePages(std::string_view bytes) {
 
 std::size_t lineCount(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The end of the piece of text that starts at from: a line's end at most kPieceBytes on, or the
-// end of a longer line.
-std::size_t pieceEnd(std::string_view text, std::size_t from) {
-    const std::size_t end = from + kPieceBytes;
-    if (end >= text.size()) {
-        return text.size();
-    }
-    const std::size_t lastBreak = text.rfind('\n', end - 1);
-    if (lastBreak != std::string_view::npos && lastBreak >= from) {
-        return lastBreak + 1;
-    }
-    const std::size_t nextBreak = text.find('\n', end);
-    return nextBreak == std::string_view::npos ? text.size() : nextBreak + 1;
 }
 
 // The first character of valid UTF-8 that Windows-1252 has no byte for, with its line.
@@ -109,6 +96,10 @@ void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
 
 void ByteView::forgetAppended() {
     loader_.reset();
+    decodedAhead_.clear();  // waits for the pieces still being decoded
+    delivered_ = 0;
+    decodedAheadTo_ = 0;
+    decodeFailed_ = false;
     classified_ = 0;
     appended_ = Appended::Ascii;
     loadAsAppended_ = false;
@@ -135,6 +126,7 @@ std::string ByteView::listEncoding() const {
 bool ByteView::abandon() {
     const bool dropped = replacing_ || loader_ || pending_.size() != 0;
     newCodec_.reset();
+    decodedFrom_ = ByteBuffer();
     forgetAppended();
     pending_ = ByteBuffer();
     replacing_ = false;
@@ -165,10 +157,9 @@ void ByteView::checkMemory() {
     const std::size_t comingBytes = expected - appendedBytes_;
     const auto comingLines = static_cast<std::size_t>(double(comingBytes) * linesPerByte);
     // The bytes still to come, twice over if they are shown converted (three times, decoded from
-    // an encoding of their own), and the document's index of where each line starts.
-    const std::size_t perByte = newCodec_ && appended_ != Appended::Ascii ? 3
-                                : appended_ == Appended::Windows1252      ? 2
-                                                                          : 1;
+    // an encoding of their own, whose bytes are kept until shown), and the document's index of
+    // where each line starts.
+    const std::size_t perByte = newCodec_ ? 3 : appended_ == Appended::Windows1252 ? 2 : 1;
     requireMemory(memory_, comingBytes * perByte + comingLines * kIndexBytesPerLine);
 }
 
@@ -186,29 +177,59 @@ void ByteView::classifyPending() {
 
 void ByteView::handOver(bool last) {
     classifyPending();
-    // UTF-8 beyond ASCII would read otherwise if a later line turned out not to be UTF-8, and a
-    // text in an encoding of its own is shown in it only if all of it comes back exactly: they
-    // wait until the whole text is known.
-    const bool decoding = newCodec_ && appended_ != Appended::Ascii;
-    if ((appended_ == Appended::Utf8 || decoding) && !last) {
+    if (newCodec_) {
+        if (!loader_) {
+            startLoaderFor(last);
+        }
+        handOverDecoding(last);
+        return;
+    }
+    // UTF-8 beyond ASCII would read otherwise if a later line turned out not to be UTF-8: it
+    // waits until the whole text is known.
+    if (appended_ == Appended::Utf8 && !last) {
         return;
     }
     if (!loader_) {
-        // Room set aside is memory taken at once, so only as much as the text will need.
-        const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
-        startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
+        startLoaderFor(last);
     }
-    if (decoding && !loadDecoded(*newCodec_, pending_.view())) {
-        newCodec_.reset();
-    }
-    if (!newCodec_ || !decoding) {
-        load(pending_.view(), appended_ == Appended::Windows1252, last);
-    }
+    load(pending_.view(), appended_ == Appended::Windows1252, last);
     if (last) {
         pending_ = ByteBuffer();
     } else {
         pending_.clear();
     }
+    classified_ = 0;
+}
+
+void ByteView::startLoaderFor(bool last) {
+    // Room set aside is memory taken at once, so only as much as the text will need.
+    const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
+    startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
+}
+
+void ByteView::handOverDecoding(bool last) {
+    decodeAhead(last);
+    if (!last) {
+        return;
+    }
+    deliverDecoded(true);
+    const bool exact = !decodeFailed_;
+    decodedAhead_.clear();
+    delivered_ = 0;
+    decodedAheadTo_ = 0;
+    decodeFailed_ = false;
+    if (exact) {
+        // The widget's text keeps the bytes it was decoded from while it is unchanged: the
+        // working file is written from them, not encoded again.
+        decodedFrom_ = std::move(pending_);
+    } else {
+        // Shown the usual way instead, from the start.
+        newCodec_.reset();
+        loader_.reset();
+        startLoader(pending_.size());
+        load(pending_.view(), appended_ == Appended::Windows1252, true);
+    }
+    pending_ = ByteBuffer();
     classified_ = 0;
 }
 
@@ -233,25 +254,64 @@ void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
 }
 
 bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes) {
-    // Every piece is proven before any is loaded; a piece ends at a line's end, which no
-    // character of these encodings spans.
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t end = pieceEnd(bytes, at);
-        const std::string_view piece = bytes.substr(at, end - at);
-        if (isAscii(piece)) {
-            pieces.emplace_back(piece);
-        } else if (std::optional<std::string> utf8 = codec.roundTripUtf8(piece)) {
-            pieces.push_back(std::move(*utf8));
-        } else {
-            return false;
-        }
-        at = end;
+    // Every piece is proven before any is loaded.
+    std::optional<std::vector<std::string>> pieces = decodeExactly(codec, bytes, kPieceBytes);
+    if (!pieces) {
+        return false;
     }
-    for (std::string& piece : pieces) {
+    for (std::string& piece : *pieces) {
         loader_->add(std::move(piece));
     }
     return true;
+}
+
+void ByteView::decodeAhead(bool last) {
+    // Two pieces at a time besides the command's own work: the cores there are, on the machines
+    // measured, and no more memory held by pieces waiting.
+    constexpr std::size_t kAtOnce = 2;
+    const std::string_view text = pending_.view();
+    while (!decodeFailed_ && decodedAheadTo_ < text.size()) {
+        const std::size_t end = pieceEnd(text, decodedAheadTo_, kPieceBytes);
+        // Before the end, a piece is whole only when a line's end closes it.
+        if (!last && (text.size() - decodedAheadTo_ < kPieceBytes || end == text.size())) {
+            break;
+        }
+        std::string piece(text.substr(decodedAheadTo_, end - decodedAheadTo_));
+        decodedAheadTo_ = end;
+        while (decodedAhead_.size() - delivered_ >= kAtOnce) {
+            deliverOne();
+        }
+        decodedAhead_.push_back(
+            std::async(std::launch::async,
+                       [encoding = newCodec_->encoding(),
+                        piece = std::move(piece)]() mutable -> std::optional<std::string> {
+                           if (isAscii(piece)) {
+                               return std::move(piece);
+                           }
+                           const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
+                           return codec ? codec->roundTripUtf8(piece) : std::nullopt;
+                       }));
+    }
+    deliverDecoded(false);
+}
+
+void ByteView::deliverDecoded(bool wait) {
+    while (delivered_ < decodedAhead_.size()) {
+        if (!wait && decodedAhead_[delivered_].wait_for(std::chrono::seconds(0)) !=
+                         std::future_status::ready) {
+            return;
+        }
+        deliverOne();
+    }
+}
+
+void ByteView::deliverOne() {
+    std::optional<std::string> piece = decodedAhead_[delivered_++].get();
+    if (!piece) {
+        decodeFailed_ = true;
+    } else if (!decodeFailed_) {
+        loader_->add(std::move(*piece));
+    }
 }
 
 void ByteView::finishLoader(ByteEncoding encoding) {
@@ -281,8 +341,7 @@ void ByteView::commit() {
     checkMemory();
     if (!loader_) {
         classifyPending();
-        const bool converting =
-            appended_ == Appended::Windows1252 || (newCodec_ && appended_ != Appended::Ascii);
+        const bool converting = appended_ == Appended::Windows1252 || newCodec_;
         const std::size_t converted = converting ? 2 * pending_.size() : 0;
         requireMemory(memory_, converted + appendedLines_ * kIndexBytesPerLine);
     }
@@ -303,6 +362,7 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     // never both held whole; a converted text grows, though. A text in an encoding of its own
     // is shown decoded if all of it comes back exactly.
     std::optional<EncodingCodec> codec = std::exchange(newCodec_, std::nullopt);
+    decodedFrom_ = ByteBuffer();
     const std::size_t lines =
         replacing_ && appendedBytes_ == text.size() ? appendedLines_ : lineCount(text);
     const bool converting = encoding == ByteEncoding::Windows1252 || codec;
@@ -323,6 +383,9 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    // bytes may lie in the text it was decoded from: that is freed on return.
+    const ByteBuffer decodedFrom = std::move(decodedFrom_);
+    decodedFrom_ = ByteBuffer();
     // Lines added to the list keep it in its encoding, where they can.
     if (listCodec_) {
         std::optional<EncodingCodec> codec = std::exchange(listCodec_, std::nullopt);
@@ -368,6 +431,7 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     widget_.setEolMode(QsciScintilla::EolWindows);
     widget_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
     widget_.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    widget_.SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     encoding_ = encoding;
@@ -396,6 +460,16 @@ ViewBytes ByteView::bytes() {
         return ViewBytes::shared(pending_.view());
     }
     commit();
+    if (decodedFrom_.size() != 0) {
+        bool modified = true;
+        onThreadOf(&widget_, [this, &modified] {
+            modified = widget_.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0;
+        });
+        if (!modified) {
+            return ViewBytes::shared(decodedFrom_.view());
+        }
+        decodedFrom_ = ByteBuffer();
+    }
     return widgetBytes();
 }
 
@@ -405,7 +479,7 @@ ViewBytes ByteView::widgetBytes() const {
         if (isAscii(utf8)) {
             return ViewBytes::shared(utf8);
         }
-        auto bytes = listCodec_->fromUtf8(utf8);
+        auto bytes = encodeWhole(*listCodec_, utf8, kPieceBytes);
         if (const auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&bytes)) {
             throw UnstorableCharacter(unstorable->character, unstorable->line,
                                       listCodec_->encoding());

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_buffer.h"
 #include "encoding_codec.h"
@@ -84,6 +86,17 @@ class ByteView {
     // Loads the text decoded from the new text's encoding, if all of it comes back exactly, and
     // says so; otherwise loads nothing, and the text is shown the usual way.
     bool loadDecoded(const EncodingCodec& codec, std::string_view bytes);
+    void startLoaderFor(bool last);
+    // A text in an encoding of its own is decoded piece by piece as it comes, each piece on a
+    // thread of its own while the command goes on, a few at a time, and loaded in order; its
+    // bytes are all kept until it is shown, so that if a piece does not come back exactly, the
+    // whole text is loaded again the usual way.
+    void handOverDecoding(bool last);
+    // Starts decoding the pending lines' whole pieces not yet started (at the end, all of them).
+    void decodeAhead(bool last);
+    // Loads the decoded pieces that are ready, in order; with wait, all of them.
+    void deliverDecoded(bool wait);
+    void deliverOne();
     // With releaseLoaded, bytes belong to the view and are given up as they are loaded.
     void startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded = false);
     void finishLoader(ByteEncoding encoding);
@@ -101,6 +114,15 @@ class ByteView {
     std::optional<EncodingCodec> listCodec_;
     // The same for the new text, until it is known not to come back exactly.
     std::optional<EncodingCodec> newCodec_;
+    // The bytes the widget's text was decoded from, while it is unchanged.
+    ByteBuffer decodedFrom_;
+    // Pieces of the pending lines being decoded, in order: each its UTF-8, or none where it does
+    // not come back exactly; how many have been loaded, up to where in pending_ they go, and
+    // whether one did not come back.
+    std::vector<std::future<std::optional<std::string>>> decodedAhead_;
+    std::size_t delivered_ = 0;
+    std::size_t decodedAheadTo_ = 0;
+    bool decodeFailed_ = false;
     bool replacing_ = false;  // a new text is being built
     ByteBuffer pending_;
     std::size_t appendedBytes_ = 0;  // of the new text so far

@@ -10,6 +10,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -164,6 +165,50 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         saveAs(dir.file("links.csv"));
         expectSame(readBytes(dir.file("links.csv")), "http://x.example/ , " + c.text + "\r\n",
                    "links.csv");
+    }
+}
+
+// A page bigger than the pieces the view decodes as the scan goes: shown decoded when every
+// piece comes back exactly, and all of it shown the usual way when one near its end does not.
+TEST_F(PageEncodings, aBigPageIsDecodedAsItIsReadOrNotAtAll) {
+    std::string utf8;
+    for (int n = 0; utf8.size() < (12u << 20); ++n) {
+        utf8 += record("日本語のページ " + std::to_string(n));
+    }
+    const std::string shiftJis = encoded(utf8, "Shift_JIS");
+    struct Case {
+        const char* what;
+        std::string list;   // the list's bytes
+        std::string shown;  // as the view shows them
+    };
+    // NEC's code for U+7E8A, which would be saved as IBM's: the list is not Shift_JIS text.
+    const std::string lastLine = record("\xED\x40");
+    const Case cases[] = {
+        {"every piece comes back", shiftJis, utf8},
+        {"the last line does not", shiftJis + lastLine, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errorBox.shown.clear();
+        std::string html = "<meta charset=\"shift_jis\">\n";
+        // The records are the page's anchors, one a line.
+        for (std::size_t at = 0; at < c.list.size();) {
+            const std::size_t end = c.list.find("<br>\r\n", at);
+            html += c.list.substr(at, end - at) + "\n";
+            at = end + 6;
+        }
+        open(page(html));
+        ASSERT_TRUE(errorBox.shown.empty());
+        expectSame(readBytes("urlsave.txt"), c.list, "urlsave.txt");
+        const std::string shown = form.Memo1->text().toStdString();
+        if (!c.shown.empty()) {
+            expectSame(shown, c.shown, "the view");
+        } else {
+            // Shown as Windows-1252: the Japanese is not there, and nothing is lost.
+            EXPECT_EQ(shown.find("日本語"), std::string::npos);
+            EXPECT_EQ(form.Memo1->lines(),
+                      static_cast<int>(std::count(c.list.begin(), c.list.end(), '\n')) + 1);
+        }
     }
 }
 

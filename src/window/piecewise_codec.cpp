@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "piecewise_codec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "parallel_work.h"
+#include "text_codec.h"
+
+namespace quorvel {
+namespace {
+
+struct Range {
+    std::size_t from;
+    std::size_t to;
+};
+
+// Pieces of about pieceBytes that end at a line's end (or the text's); a longer line is a piece.
+std::vector<Range> piecesOf(std::string_view text, std::size_t pieceBytes) {
+    std::vector<Range> pieces;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t to = pieceEnd(text, from, pieceBytes);
+        pieces.push_back({from, to});
+        from = to;
+    }
+    return pieces;
+}
+
+// Runs convert(codec, i) for every piece, spread over the cores, each with a codec of its own
+// (a codec converts one text at a time).
+template <typename Convert>
+void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Convert convert) {
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::max<std::size_t>(count, 1));
+    runInParallel(workers, [&](std::size_t worker) {
+        std::optional<EncodingCodec> own;
+        if (worker != 0) {
+            own = EncodingCodec::open(codec.encoding());
+        }
+        const EncodingCodec& mine = own ? *own : codec;
+        for (std::size_t i = worker; i < count; i += workers) {
+            if (!convert(mine, i)) {
+                return;
+            }
+        }
+    });
+}
+
+}  // namespace
+
+std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes) {
+    if (from + pieceBytes >= text.size()) {
+        return text.size();
+    }
+    const std::size_t lastBreak = text.rfind('\n', from + pieceBytes - 1);
+    if (lastBreak != std::string_view::npos && lastBreak >= from) {
+        return lastBreak + 1;
+    }
+    const std::size_t next = text.find('\n', from + pieceBytes);
+    return next == std::string_view::npos ? text.size() : next + 1;
+}
+
+std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
+                                                      std::string_view bytes,
+                                                      std::size_t pieceBytes) {
+    const std::vector<Range> ranges = piecesOf(bytes, pieceBytes);
+    std::vector<std::string> pieces(ranges.size());
+    std::atomic<bool> failed = false;
+    forEachPieceInParallel(codec, ranges.size(), [&](const EncodingCodec& mine, std::size_t i) {
+        const std::string_view piece = bytes.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+        if (isAscii(piece)) {
+            pieces[i] = piece;
+        } else if (std::optional<std::string> utf8 = mine.roundTripUtf8(piece)) {
+            pieces[i] = std::move(*utf8);
+        } else {
+            failed = true;
+        }
+        return !failed;
+    });
+    if (failed) {
+        return std::nullopt;
+    }
+    return pieces;
+}
+
+std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingCodec& codec,
+                                                                 std::string_view utf8,
+                                                                 std::size_t pieceBytes) {
+    const std::vector<Range> ranges = piecesOf(utf8, pieceBytes);
+    std::vector<std::variant<std::string, EncodingCodec::Unstorable>> pieces(ranges.size());
+    forEachPieceInParallel(codec, ranges.size(), [&](const EncodingCodec& mine, std::size_t i) {
+        const std::string_view piece = utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+        if (isAscii(piece)) {
+            pieces[i] = std::string(piece);
+        } else {
+            pieces[i] = mine.fromUtf8(piece);
+        }
+        return true;
+    });
+    std::string whole;
+    whole.reserve(utf8.size());
+    std::size_t linesBefore = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&pieces[i])) {
+            unstorable->line += linesBefore;
+            unstorable->offset += ranges[i].from;
+            return *unstorable;
+        }
+        whole += std::get<std::string>(pieces[i]);
+        const std::string_view piece = utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+        linesBefore += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    }
+    return whole;
+}
+
+}  // namespace quorvel

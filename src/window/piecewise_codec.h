@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// A whole list to or from its encoding, in pieces that end at a line's end (no character of
+// the encodings shown through a codec spans one), converted on every core.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "encoding_codec.h"
+
+namespace quorvel {
+
+// Where the piece of about pieceBytes that starts at from ends: after a line's end, or at the
+// text's end.
+std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes);
+
+// The bytes as UTF-8, in pieces of about pieceBytes, only if every piece comes back exactly.
+std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
+                                                      std::string_view bytes,
+                                                      std::size_t pieceBytes);
+
+// Valid UTF-8 in the codec's encoding, or the first character it cannot store, with its line
+// counted in the whole text.
+std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingCodec& codec,
+                                                                 std::string_view utf8,
+                                                                 std::size_t pieceBytes);
+
+}  // namespace quorvel
