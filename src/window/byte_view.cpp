@@ -383,15 +383,16 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
 }
 
 void ByteView::setBytes(std::string_view bytes) {
-    // bytes may lie in the text it was decoded from: that is freed on return.
+    // The lines still waiting, and the bytes the text was decoded from, are replaced too, but
+    // freed only on return, in case bytes lies in them.
     const ByteBuffer decodedFrom = std::move(decodedFrom_);
     decodedFrom_ = ByteBuffer();
+    const ByteBuffer replaced = std::move(pending_);
+    pending_ = ByteBuffer();
     // Lines added to the list keep it in its encoding, where they can.
     if (listCodec_) {
         std::optional<EncodingCodec> codec = std::exchange(listCodec_, std::nullopt);
         requireMemory(memory_, 3 * bytes.size() + lineCount(bytes) * kIndexBytesPerLine);
-        const ByteBuffer replaced = std::move(pending_);
-        pending_ = ByteBuffer();
         forgetAppended();
         startLoader(bytes.size());
         if (loadDecoded(*codec, bytes)) {
@@ -405,10 +406,6 @@ void ByteView::setBytes(std::string_view bytes) {
     const ByteEncoding encoding = detectEncoding(bytes);
     requireMemory(memory_, bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) +
                                lineCount(bytes) * kIndexBytesPerLine);
-    // The lines still waiting are replaced too, but freed only on return, in case bytes lies in
-    // them.
-    const ByteBuffer replaced = std::move(pending_);
-    pending_ = ByteBuffer();
     startLoading(bytes, encoding);
     finishLoader(encoding);
     replacing_ = false;
