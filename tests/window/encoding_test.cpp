@@ -92,7 +92,7 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         std::string text;   // the link text's bytes in the list and the CSV
         std::string shown;  // the link text as the view shows it, in UTF-8
     };
-    const auto declared = [](const char* label, std::string text) {
+    const auto declared = [](const char* label, const std::string& text) {
         return "<meta charset=\"" + std::string(label) + "\">" + anchor(text);
     };
     std::string russian;
