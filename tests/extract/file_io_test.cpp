@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "exceptions.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace quorvel {
@@ -88,17 +89,12 @@ TEST(WriteFileReplacing, failedWriteLeavesTheOldFileWholeAndNoLeftovers) {
     const std::string old(3000, 'o');
     testing::writeBytes(path, old);
 
-    // A file size limit makes the write fail part way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message =
-        messageOf<Exception>([&] { writeFileReplacing(path, std::string(5000, 'n')); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
+    std::string message;
+    {
+        // The write fails part way, as on a full disk.
+        const testing::FileSizeLimit limit(1000);
+        message = messageOf<Exception>([&] { writeFileReplacing(path, std::string(5000, 'n')); });
+    }
 
     EXPECT_EQ(message, "Cannot write file " + path + ": File too large");
     EXPECT_EQ(testing::readBytes(path), old);

@@ -6,22 +6,15 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include "encoded_text.h"
+
 #include <string>
 
 namespace quorvel {
 namespace {
 
-// Text in the named ICU encoding, from UTF-8.
-std::string encoded(const std::string& utf8, const char* converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string out(utf8.size() * 4 + 16, '\0');
-    const int32_t length =
-        ucnv_convert(converter, "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
-                     static_cast<int32_t>(utf8.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
+using testing::encoded;
+using testing::russianProse;
 
 TEST(EncodingForLabel, readsLabelsAsTheEncodingStandardDoes) {
     struct Case {
@@ -100,13 +93,7 @@ TEST(DeclaredEncoding, isFoundAsTheHtmlPrescanFindsIt) {
 
 TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder) {
     // Enough Russian prose for the detector to be sure of.
-    std::string russian;
-    while (russian.size() < 4000) {
-        russian +=
-            "<p>Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
-            "электрификация южных губерний даст мощный толчок подъёму сельского "
-            "хозяйства.</p>\n";
-    }
+    const std::string russian = russianProse(4000, "<p>", "</p>\n");
     const std::string japanese =
         "<p>いろはにほへと ちりぬるを わかよたれそ つねならむ うゐのおくやま "
         "けふこえて あさきゆめみし ゑひもせす 日本語のページです。</p>";

@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "file_size_limit.h"
 #include "form_fixture.h"
 
 namespace quorvel {
@@ -87,16 +88,11 @@ TEST_F(FailedCommand, aWorkingFileThatCannotBeReadLeavesTheListAlone) {
 TEST_F(FailedCommand, aWorkingFileThatCouldNotBeWrittenIsNotConverted) {
     constexpr const char* kOtherList = "<a href=\"http://other.example/\">other</a><br>\r\n";
     const std::string otherPage = page("<a href=\"http://other.example/\">other</a>");
-    // A file size limit makes the write fail part way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    open(otherPage);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
+    {
+        // Writing urlsave.txt fails part way, as on a full disk.
+        const testing::FileSizeLimit limit(8);
+        open(otherPage);
+    }
     ASSERT_EQ(errorBox.shown.size(), 1u);
     EXPECT_EQ(errorBox.shown[0].text, "Cannot write file urlsave.txt: File too large.");
     ASSERT_EQ(viewBytes(), kOtherList);

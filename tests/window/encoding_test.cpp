@@ -5,7 +5,6 @@
 // bytes exactly.
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -16,28 +15,19 @@
 #include <optional>
 #include <string>
 
+#include "encoded_text.h"
 #include "form_fixture.h"
 
 namespace quorvel {
 namespace {
 
+using testing::encoded;
 using testing::FormTest;
 using testing::readBytes;
+using testing::russianProse;
 using testing::typeText;
 using testing::writeBytes;
 namespace fs = std::filesystem;
-
-// Text in the named ICU encoding, from UTF-8.
-std::string encoded(const std::string& utf8, const char* converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string out(utf8.size() * 4 + 16, '\0');
-    const int32_t length =
-        ucnv_convert(converter, "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
-                     static_cast<int32_t>(utf8.size()), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
 
 constexpr const char* kHref = "<a href=\"http://x.example/\">";
 
@@ -95,13 +85,7 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
     const auto declared = [](const char* label, const std::string& text) {
         return "<meta charset=\"" + std::string(label) + "\">" + anchor(text);
     };
-    std::string russian;
-    while (russian.size() < 3000) {
-        russian +=
-            "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
-            "электрификация южных губерний даст мощный толчок подъёму сельского "
-            "хозяйства. ";
-    }
+    const std::string russian = russianProse(3000);
     const std::string koi8 = encoded(russian, "KOI8-R");
     const std::string utf16le = encoded(anchor("Новости"), "UTF-16LE");
     const std::string utf16be = encoded(anchor("Новости"), "UTF-16BE");
@@ -261,13 +245,7 @@ TEST_F(PageEncodings, theConversionReadsTheWorkingFileInItsEncoding) {
     EXPECT_EQ(form.Memo1->text().toStdString(), "http://x.example/ , Новости\r\n");
 
     // Replaced behind the window's back, with text long enough to tell.
-    std::string russian;
-    while (russian.size() < 3000) {
-        russian +=
-            "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая "
-            "электрификация южных губерний даст мощный толчок подъёму сельского "
-            "хозяйства. ";
-    }
+    const std::string russian = russianProse(3000);
     writeBytes("urlsave.txt", encoded(record(russian), "windows-1251"));
     form.ConverttoCSV1->trigger();
     expectSame(form.Memo1->text().toStdString(), "http://x.example/ , " + russian + "\r\n",
