@@ -264,10 +264,14 @@ struct NewFile {
 
 NewFile createNewFile(const Folder& folder, mode_t mode) {
     NewFile file;
-    file.fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (file.fd >= 0 || !noUnnamedFiles(errno)) {
-        file.error = file.fd < 0 ? errno : 0;
-        return file;
+    // An unnamed file is given its name through /proc (linkat of its descriptor's path there):
+    // without /proc mounted, as in some chroots, a named one is used from the start.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file.fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (file.fd >= 0 || !noUnnamedFiles(errno)) {
+            file.error = file.fd < 0 ? errno : 0;
+            return file;
+        }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.name = temporaryName();
@@ -286,10 +290,6 @@ NewFile createNewFile(const Folder& folder, mode_t mode) {
 int linkUnnamed(int fd, const Folder& folder, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), folder.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return 0;
-    }
-    // Without /proc mounted, linking the descriptor itself needs a privilege most users lack.
-    if (errno == ENOENT && ::linkat(fd, "", folder.fd(), name.c_str(), AT_EMPTY_PATH) == 0) {
         return 0;
     }
     return errno;
