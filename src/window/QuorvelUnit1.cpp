@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -77,7 +78,24 @@ void TForm1::createView() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(Memo1);
+    applyPaletteToView();
     Memo1->setFocus();  // the window shows with the view focused
+}
+
+void TForm1::applyPaletteToView() {
+    const QPalette& colours = palette();
+    Memo1->setPaper(colours.color(QPalette::Active, QPalette::Base));
+    Memo1->setColor(colours.color(QPalette::Active, QPalette::Text));
+    Memo1->setCaretForegroundColor(colours.color(QPalette::Active, QPalette::Text));
+    Memo1->setSelectionBackgroundColor(colours.color(QPalette::Active, QPalette::Highlight));
+    Memo1->setSelectionForegroundColor(colours.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && Memo1 != nullptr) {
+        applyPaletteToView();
+    }
 }
 
 void TForm1::createMenu() {

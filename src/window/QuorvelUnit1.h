@@ -60,7 +60,7 @@ class TForm1 : public QMainWindow {
     const Edition& edition() const { return edition_; }
 
     // Components.
-    QsciScintilla* Memo1;
+    QsciScintilla* Memo1 = nullptr;
     QLabel* StatusBar1;
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
@@ -80,9 +80,15 @@ class TForm1 : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A new palette (a dark or high-contrast colour scheme chosen while the program runs) is the
+    // view's too.
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The view's text, background, caret and selection in the window's palette: the view draws
+    // them itself, and its caret would otherwise stay black on any background.
+    void applyPaletteToView();
     void createView();
     void createMenu();
     void createStatusBar();

@@ -4,6 +4,7 @@
 #include "help_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
@@ -85,6 +86,14 @@ void HelpWindow::fillIndex(const QString& typed) {
             item->setData(kContextRole, entry.context);
         }
     }
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::showTopic(int context) {

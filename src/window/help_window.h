@@ -33,6 +33,11 @@ class HelpWindow : public QWidget {
     QLineEdit* indexFilter() const { return indexFilter_; }
     QListWidget* indexList() const { return indexList_; }
 
+  protected:
+    // Escape, or the desktop's Close key (Ctrl+W), closes the window, as in every help viewer;
+    // the keys come here when the focused control has no use for them.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void fillIndex(const QString& typed);
     void showMessage(const QString& message);

@@ -308,6 +308,30 @@ TEST_F(FullEdition, conversionReadsTheWorkingFileNotTheEditedView) {
     EXPECT_EQ(viewBytes(), "http://x/ , X\r\n");
 }
 
+// Under a dark colour scheme, chosen before or while the program runs, the view's caret, text,
+// background and selection are the scheme's: a black caret on a dark background cannot be seen.
+TEST_F(FullEdition, theViewTakesItsColoursFromThePalette) {
+    const auto scintillaColour = [](const QColor& colour) {
+        return static_cast<long>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+    };
+    const auto send = [this](unsigned int message, unsigned long argument = 0) {
+        return form.Memo1->SendScintilla(message, argument);
+    };
+    QPalette dark = form.palette();
+    dark.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfd));
+    form.setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_EQ(send(QsciScintillaBase::SCI_GETCARETFORE), scintillaColour(QColor(0xfc, 0xfc, 0xfc)));
+    // The text has no styles: all of it is drawn in style 0.
+    EXPECT_EQ(send(QsciScintillaBase::SCI_STYLEGETFORE, 0),
+              scintillaColour(QColor(0xfc, 0xfc, 0xfc)));
+    EXPECT_EQ(send(QsciScintillaBase::SCI_STYLEGETBACK, 0),
+              scintillaColour(QColor(0x1b, 0x1e, 0x20)));
+}
+
 TEST_F(FullEdition, closeEndsTheWindow) {
     form.Close1->trigger();
     EXPECT_FALSE(form.isVisible());

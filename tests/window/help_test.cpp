@@ -121,6 +121,30 @@ TEST_F(FullHelp, aboutShowsItsTopicAndContentsTheBookWithAnIndex) {
     EXPECT_TRUE(errorBox.shown.empty());
 }
 
+// Escape closes the help window wherever its focus is, and so does Ctrl+W; the next request
+// shows it again.
+TEST_F(FullHelp, escapeOrCtrlWClosesTheHelpWindow) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.Contents1->trigger();
+        ASSERT_TRUE(help.window()->isVisible());
+        QTest::keyClick(help.window()->indexFilter(), c.key, c.modifiers);
+        EXPECT_FALSE(help.window()->isVisible());
+    }
+    form.About1->trigger();
+    EXPECT_TRUE(help.window()->isVisible());
+    EXPECT_EQ(shown(), 9999);
+}
+
 TEST_F(FullHelp, helpWindowIsGoneWhenTheMainWindowCloses) {
     form.About1->trigger();
     ASSERT_NE(help.window(), nullptr);
