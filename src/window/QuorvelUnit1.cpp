@@ -23,6 +23,7 @@
 #include "help_keys.h"
 #include "help_window.h"
 #include "link_conversion.h"
+#include "page_drop.h"
 
 namespace quorvel {
 namespace {
@@ -58,6 +59,9 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
     // character, which would cost as much again as a big list.
     view_ = std::make_unique<FormExtractView>(*Memo1, *StatusBar1, memory);
     setUpHelp();
+    // A child of the form; the view's own drops of text stay its own.
+    new PageDrop({this, Memo1->viewport()}, [this](const QString& path) { OpenDroppedPage(path); },
+                 this);
     resize(kOuterSize);
 }
 
@@ -136,10 +140,11 @@ void TForm1::createStatusBar() {
 }
 
 void TForm1::connectCommand(QAction* action, void (TForm1::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
 }
 
-void TForm1::runCommand(void (TForm1::*handler)()) {
+void TForm1::runCommand(const std::function<void()>& handler) {
     if (commandRunning_) {
         // Chosen while another command ran (input waits meanwhile, so only a program does
         // this): it runs once that one has ended.
@@ -150,13 +155,13 @@ void TForm1::runCommand(void (TForm1::*handler)()) {
     dispatcher_.run(this, [this, handler] {
         // The status line shows how the command ended before an error box can cover it.
         const auto showStatus = qScopeGuard([this] { view_->showStatus(); });
-        (this->*handler)();
+        handler();
     });
     commandRunning_ = false;
     if (!waitingCommands_.empty()) {
-        const auto next = waitingCommands_.front();
+        auto next = std::move(waitingCommands_.front());
         waitingCommands_.pop_front();
-        QTimer::singleShot(0, this, [this, next] { runCommand(next); });
+        QTimer::singleShot(0, this, [this, next = std::move(next)] { runCommand(next); });
     } else if (closeRequested_) {
         closeRequested_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -266,11 +271,15 @@ bool TForm1::execute(FileDialog& dialog) {
     if (!chosen) {
         return false;
     }
+    take(dialog, *chosen);
+    return true;
+}
+
+void TForm1::take(FileDialog& dialog, const QString& path) {
     // A name typed without an extension gets the dialog's, whichever dialog took it, in the letter
     // case of a file that has it.
-    dialog.FileName = withExistingSuffixCase(withDefaultSuffix(*chosen, dialog.defaultSuffix),
+    dialog.FileName = withExistingSuffixCase(withDefaultSuffix(path, dialog.defaultSuffix),
                                              dialog.defaultSuffix);
-    return true;
 }
 
 void TForm1::Button1Click() {
@@ -280,6 +289,15 @@ void TForm1::Button1Click() {
         ScanAnchors();
     }
     Memo1->setFocus();
+}
+
+void TForm1::OpenDroppedPage(const QString& path) {
+    // Dropped while a command runs, it waits for that one's end as a chosen command does.
+    runCommand([this, path] {
+        take(OpenDialog1, path);
+        ScanAnchors();
+        Memo1->setFocus();
+    });
 }
 
 void TForm1::ScanAnchors() {

@@ -46,6 +46,8 @@ class TForm1 : public QMainWindow {
     void Contents1Click();
     void About1Click();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // "Open HTML" on a page dropped on the window, as if the open dialog had returned it.
+    void OpenDroppedPage(const QString& path);
 
     void ScanAnchors();
     static std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);
@@ -96,12 +98,14 @@ class TForm1 : public QMainWindow {
     // Runs a handler, every step of it, through the one place that shows errors, with the
     // status line up to date before an error is shown.
     void connectCommand(QAction* action, void (TForm1::*handler)());
-    void runCommand(void (TForm1::*handler)());
+    void runCommand(const std::function<void()>& handler);
     // The long part of a command: on a thread of its own, with the busy pointer, while the window
     // goes on painting and answering. The view's new text is in the widget when it returns; when
     // it fails, the text it had not completed is dropped and the user's stays.
     void runInBackground(bool loadAsAppended, const std::function<void()>& work);
     bool execute(FileDialog& dialog);
+    // The dialog's file name for the path the user gave it.
+    static void take(FileDialog& dialog, const QString& path);
     void setUpHelp();
 
     Edition edition_;
@@ -113,7 +117,7 @@ class TForm1 : public QMainWindow {
     bool commandRunning_ = false;
     bool workRunning_ = false;  // the long part of a command, during which closing waits
     bool closeRequested_ = false;
-    std::deque<void (TForm1::*)()> waitingCommands_;
+    std::deque<std::function<void()>> waitingCommands_;
 };
 
 }  // namespace quorvel
