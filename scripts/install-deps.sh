@@ -6,7 +6,8 @@
 # The build dependencies are those of debian/control, the one list of them: apt-get build-dep
 # reads it (and adds build-essential, which Debian's builders assume). Each group named on the
 # command line adds what only that use needs:
-#   run       the build dependencies without the test-only ones, and fonts to show any page
+#   run       the build dependencies without the test-only ones, and what the package recommends
+#             (the first of each choice): Wayland's platform plugin and fonts to show any page
 #   checks    the build dependencies, and the tools of the checks that scripts/test.sh runs
 #   package   the build dependencies, tests included, as dpkg-buildpackage checks them
 #   clean-root  the tools that build the package in a clean Debian root and test it installed
@@ -21,6 +22,12 @@ if [ $# -eq 0 ]; then
     exit 2
 fi
 
+# The package's Recommends in debian/control, the first of each choice, one per line.
+recommended_packages() {
+    awk '/^[A-Za-z-]+:/ { inside = /^Recommends:/ } inside' "$root/debian/control" |
+        sed 's/^Recommends://' | tr ',' '\n' | sed 's/|.*//; s/[[:space:]]//g' | grep -v '^$'
+}
+
 build_deps=false
 profiles=""
 tools=()
@@ -31,8 +38,8 @@ for group in "$@"; do
         run)
             build_deps=true
             [ -n "$profiles" ] || profiles=nocheck
-            # A monospace font and one with CJK glyphs, so that any page's link text shows.
-            tools+=(fonts-dejavu-core fonts-wqy-microhei)
+            mapfile -t recommended < <(recommended_packages)
+            tools+=("${recommended[@]}")
             ;;
         checks)
             build_deps=true
