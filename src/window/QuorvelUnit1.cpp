@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "accessibility.h"
 #include "anchor_scan.h"
 #include "background_work.h"
 #include "command_dispatcher.h"
@@ -52,6 +53,7 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
       fileChooser_(fileChooser),
       help_(edition.hasHelp ? help : nullptr) {
     setWindowTitle(edition_.caption);
+    installAccessibleInterfaces();
     createView();
     createMenu();
     createStatusBar();
@@ -69,6 +71,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::createView() {
     Memo1 = new QsciScintilla(this);
+    Memo1->setAccessibleName(QStringLiteral("Links"));
     Memo1->setWrapMode(QsciScintilla::WrapNone);
     Memo1->setMarginWidth(0, 0);
     Memo1->setMarginWidth(1, 0);
@@ -121,7 +124,10 @@ void TForm1::createMenu() {
         // A checkable action inverts its own check mark when chosen; the mark is the option.
         Sort1->setCheckable(true);
         connect(Sort1, &QAction::toggled, this,
-                [this](bool checked) { view_->setSortChecked(checked); });
+                [this](bool checked) {
+                    view_->setSortChecked(checked);
+                    announceChecked(*Sort1);
+                });
     }
 
     N3 = menuBar()->addMenu(QStringLiteral("?"));
@@ -134,6 +140,8 @@ void TForm1::createMenu() {
 
 void TForm1::createStatusBar() {
     StatusBar1 = new QLabel(this);
+    markAsStatusLine(*StatusBar1);
+    statusBar()->setAccessibleName(QStringLiteral("Status line"));
     statusBar()->addPermanentWidget(StatusBar1, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);

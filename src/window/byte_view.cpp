@@ -5,6 +5,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "accessibility.h"
 #include "background_work.h"
 #include "document_loader.h"
 #include "exceptions.h"
@@ -418,6 +421,9 @@ void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool 
 }
 
 void* ByteView::attach(void* document, ByteEncoding encoding) {
+    // Screen readers are told of the new text only while one listens: the old text's start is
+    // read for them.
+    const QString oldHead = QAccessible::isActive() ? accessibleTextHead(widget_) : QString();
     void* previous = widget_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETDOCPOINTER);
     widget_.SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, previous);
     widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
@@ -432,6 +438,7 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     encoding_ = encoding;
+    announceTextReplaced(widget_, oldHead);
     return previous;
 }
 

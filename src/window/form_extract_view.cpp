@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <thread>
 
+#include "accessibility.h"
 #include "background_work.h"
 #include "exceptions.h"
 #include "extract_edition.h"
@@ -20,6 +21,7 @@ FormExtractView::FormExtractView(QsciScintilla& memo, QLabel& statusLabel,
     : memo_(memo),
       memory_(memory),
       bytes_(std::make_unique<ByteView>(memo, memory)),
+      statusLabel_(statusLabel),
       statusLine_(std::make_unique<StatusLine>(statusLabel)) {}
 
 FormExtractView::~FormExtractView() = default;
@@ -40,7 +42,9 @@ void FormExtractView::finishCommand(bool succeeded) {
 }
 
 void FormExtractView::showStatus() {
-    statusLine_->finish();
+    if (statusLine_->finish()) {
+        announceStatus(statusLabel_);
+    }
 }
 
 QString FormExtractView::statusText() const {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QThread>
+#include <utility>
 
 namespace quorvel {
 
@@ -13,6 +14,7 @@ void StatusLine::set(std::string_view text) {
     std::unique_lock lock(mutex_);
     latest_.assign(text);
     shown_ = false;
+    setSinceFinish_ = true;
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintEveryMs_) {
         return;
     }
@@ -28,8 +30,10 @@ void StatusLine::set(std::string_view text) {
     }
 }
 
-void StatusLine::finish() {
+bool StatusLine::finish() {
     showLatest();
+    std::lock_guard lock(mutex_);
+    return std::exchange(setSinceFinish_, false);
 }
 
 void StatusLine::showLatest() {

@@ -21,7 +21,8 @@ class StatusLine {
         : label_(label), repaintEveryMs_(repaintEveryMs) {}
 
     void set(std::string_view text);
-    void finish();
+    // True when a text was set since the last finish.
+    bool finish();
     // What the label shows.
     QString text() const;
     // The last text set, shown or not yet.
@@ -36,6 +37,7 @@ class StatusLine {
     mutable std::mutex mutex_;  // latest_, shown_ and sinceRepaint_ are set from either thread
     std::string latest_;
     bool shown_ = true;
+    bool setSinceFinish_ = false;
     QElapsedTimer sinceRepaint_;
 };
 
