@@ -62,8 +62,8 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
     view_ = std::make_unique<FormExtractView>(*Memo1, *StatusBar1, memory);
     setUpHelp();
     // A child of the form; the view's own drops of text stay its own.
-    new PageDrop({this, Memo1->viewport()}, [this](const QString& path) { OpenDroppedPage(path); },
-                 this);
+    new PageDrop(
+        {this, Memo1->viewport()}, [this](const QString& path) { OpenDroppedPage(path); }, this);
     resize(kOuterSize);
 }
 
@@ -123,11 +123,10 @@ void TForm1::createMenu() {
         Sort1 = Options1->addAction(QStringLiteral("&Sort"));
         // A checkable action inverts its own check mark when chosen; the mark is the option.
         Sort1->setCheckable(true);
-        connect(Sort1, &QAction::toggled, this,
-                [this](bool checked) {
-                    view_->setSortChecked(checked);
-                    announceChecked(*Sort1);
-                });
+        connect(Sort1, &QAction::toggled, this, [this](bool checked) {
+            view_->setSortChecked(checked);
+            announceChecked(*Sort1);
+        });
     }
 
     N3 = menuBar()->addMenu(QStringLiteral("?"));
@@ -286,8 +285,8 @@ bool TForm1::execute(FileDialog& dialog) {
 void TForm1::take(FileDialog& dialog, const QString& path) {
     // A name typed without an extension gets the dialog's, whichever dialog took it, in the letter
     // case of a file that has it.
-    dialog.FileName = withExistingSuffixCase(withDefaultSuffix(path, dialog.defaultSuffix),
-                                             dialog.defaultSuffix);
+    dialog.FileName =
+        withExistingSuffixCase(withDefaultSuffix(path, dialog.defaultSuffix), dialog.defaultSuffix);
 }
 
 void TForm1::Button1Click() {

@@ -43,7 +43,7 @@ class CheckItemAccessible : public QAccessibleInterface, public QAccessibleActio
   public:
     CheckItemAccessible(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
 
-    bool isValid() const override { return menu_ && action_; }
+    bool isValid() const override { return !menu_.isNull() && !action_.isNull(); }
     QObject* object() const override { return action_; }
     QWindow* window() const override { return menu_ ? menu_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {

@@ -18,9 +18,10 @@ namespace quorvel {
 std::optional<QString> droppedPage(const QMimeData& data);
 
 // Lets a page be dropped on the widgets it watches: a drag that carries one page shows the copy
-// cursor and its drop calls open, from the event loop once the drop has been answered; a drag that carries any other file or link, or several, shows
-// the refusing cursor. A drag of plain text is left to the widget (the view takes it as typed
-// text). The file is only read: the drop asks the file manager for a copy, never a move.
+// cursor and its drop calls open, from the event loop once the drop has been answered; a drag that
+// carries any other file or link, or several, shows the refusing cursor. A drag of plain text is
+// left to the widget (the view takes it as typed text). The file is only read: the drop asks the
+// file manager for a copy, never a move.
 class PageDrop : public QObject {
     Q_OBJECT
 

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <string>
 #include <vector>
 
@@ -25,12 +25,12 @@ using testing::FormTest;
 // raised.
 struct Heard {
     QAccessible::Event type;
-    QObject* object;          // the object the interface stands for
-    QString inserted;         // a text change's new text
-    QString removed;          // and the text it replaced
-    QString name;             // the interface's name
-    bool checkedChanged;      // a state change's
-    bool checked;             // the interface's state then
+    QObject* object;      // the object the interface stands for
+    QString inserted;     // a text change's new text
+    QString removed;      // and the text it replaced
+    QString name;         // the interface's name
+    bool checkedChanged;  // a state change's
+    bool checked;         // the interface's state then
 };
 std::vector<Heard>& heard() {
     static std::vector<Heard> events;
@@ -48,7 +48,8 @@ void listen(QAccessibleEvent* event) {
         h.inserted = update->textInserted();
         h.removed = update->textRemoved();
     } else if (event->type() == QAccessible::StateChanged) {
-        h.checkedChanged = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
+        h.checkedChanged =
+            static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
     }
     heard().push_back(h);
 }
@@ -67,7 +68,7 @@ class ScreenReader : public FormTest {
         QAccessible::installUpdateHandler(nullptr);
         FormTest::TearDown();
     }
-    std::vector<Heard> heardOf(QObject* object, QAccessible::Event type) const {
+    static std::vector<Heard> heardOf(QObject* object, QAccessible::Event type) {
         std::vector<Heard> found;
         for (const Heard& h : heard()) {
             if (h.object == object && h.type == type) {

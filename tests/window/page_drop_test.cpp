@@ -33,7 +33,7 @@ class PageDropped : public FormTest {
     };
     // Drags urls over target as a file manager does, offering a copy or a move, and drops them
     // there when the drag was accepted; the event loop then runs what the drop started.
-    Drag dragAndDrop(QWidget* target, const QList<QUrl>& urls) {
+    static Drag dragAndDrop(QWidget* target, const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
@@ -67,7 +67,8 @@ TEST(DroppedPage, onlyOneLocalPageIsTaken) {
     const Case cases[] = {
         {"one page", {fileUrl(page)}, page},
         {"an extension in capitals", {fileUrl(upper)}, upper},
-        {"a page not there yet: opening it says so", {fileUrl(dir.file("gone.html"))},
+        {"a page not there yet: opening it says so",
+         {fileUrl(dir.file("gone.html"))},
          dir.file("gone.html")},
         {"a text file", {fileUrl(text)}, std::nullopt},
         {"a folder named as a page", {fileUrl(folder)}, std::nullopt},
