@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPalette>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -142,6 +143,15 @@ void TForm1::createStatusBar() {
     markAsStatusLine(*StatusBar1);
     statusBar()->setAccessibleName(QStringLiteral("Status line"));
     statusBar()->addPermanentWidget(StatusBar1, 1);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 100);
+    progressBar_->setMaximumWidth(120);
+    progressBar_->setAccessibleName(QStringLiteral("Progress"));
+    progressBar_->hide();
+    statusBar()->addPermanentWidget(progressBar_);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &TForm1::showProgress);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
 }
@@ -178,7 +188,9 @@ void TForm1::runCommand(const std::function<void()>& handler) {
 void TForm1::runInBackground(bool loadAsAppended, const std::function<void()>& work) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     workRunning_ = true;
+    startProgress();
     const auto restore = qScopeGuard([this] {
+        endProgress();
         workRunning_ = false;
         QApplication::restoreOverrideCursor();
     });
@@ -192,6 +204,31 @@ void TForm1::runInBackground(bool loadAsAppended, const std::function<void()>& w
         }
         view_->finishCommand(true);
     });
+}
+
+void TForm1::setProgressTiming(std::chrono::milliseconds shownAfter,
+                               std::chrono::milliseconds every) {
+    progressShownAfter_ = shownAfter;
+    progressTimer_->setInterval(every);
+}
+
+void TForm1::startProgress() {
+    commandStarted_ = std::chrono::steady_clock::now();
+    progressTimer_->start();
+}
+
+void TForm1::showProgress() {
+    if (std::chrono::steady_clock::now() - commandStarted_ < progressShownAfter_) {
+        return;
+    }
+    progressBar_->setValue(static_cast<int>(view_->inputShare() * 100));
+    progressBar_->show();
+}
+
+void TForm1::endProgress() {
+    progressTimer_->stop();
+    progressBar_->hide();
+    progressBar_->reset();
 }
 
 void TForm1::setUpHelp() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QTimer;
 class QsciScintilla;
 
 namespace quorvel {
@@ -60,6 +63,11 @@ class TForm1 : public QMainWindow {
     // True while a menu command runs; other commands and a close request wait for its end.
     bool commandRunning() const { return commandRunning_; }
     const Edition& edition() const { return edition_; }
+    // The bar at the right of the status line that shows how far a command has read its input,
+    // once the command has run for shownAfter (half a second), brought up to date every `every`
+    // (a tenth of a second).
+    QProgressBar* progressBar() const { return progressBar_; }
+    void setProgressTiming(std::chrono::milliseconds shownAfter, std::chrono::milliseconds every);
 
     // Components.
     QsciScintilla* Memo1 = nullptr;
@@ -107,12 +115,21 @@ class TForm1 : public QMainWindow {
     // The dialog's file name for the path the user gave it.
     static void take(FileDialog& dialog, const QString& path);
     void setUpHelp();
+    // While a command's long part runs: the bar's value, and the bar once the command has run for
+    // progressShownAfter_.
+    void startProgress();
+    void showProgress();
+    void endProgress();
 
     Edition edition_;
     CommandDispatcher& dispatcher_;
     FileChooser& fileChooser_;
     HelpService* help_;
     std::unique_ptr<FormExtractView> view_;
+    QProgressBar* progressBar_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
+    std::chrono::steady_clock::time_point commandStarted_;
+    std::chrono::milliseconds progressShownAfter_{500};
     bool placed_ = false;
     bool commandRunning_ = false;
     bool workRunning_ = false;  // the long part of a command, during which closing waits

@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <thread>
 
 #include "accessibility.h"
@@ -28,6 +29,8 @@ FormExtractView::~FormExtractView() = default;
 
 void FormExtractView::prepareCommand(bool loadAsAppended) {
     loadAsAppended_ = loadAsAppended;
+    inputReadBytes_ = 0;
+    inputTotalBytes_ = 0;
     statusBefore_ = statusLine_->latest();
 }
 
@@ -64,6 +67,12 @@ void FormExtractView::clearView() {
         const double share = double(appended) / read;
         return static_cast<std::size_t>(share * double(inputTotalBytes_) * 1.125);
     });
+}
+
+double FormExtractView::inputShare() const {
+    const std::size_t total = inputTotalBytes_.load(std::memory_order_relaxed);
+    const std::size_t read = inputReadBytes_.load(std::memory_order_relaxed);
+    return total == 0 ? 0.0 : std::min(1.0, double(read) / double(total));
 }
 
 void FormExtractView::inputRead(std::size_t readBytes, std::size_t totalBytes) {

@@ -57,6 +57,8 @@ class FormExtractView : public ExtractView {
     void setStatusText(std::string_view text) override;
     bool sortChecked() const override { return sortChecked_; }
     void focusView() override;
+    // The share of the command's input (the page, the working file) read so far, 0 to 1.
+    double inputShare() const;
     void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
     void pauseUnserviced(std::chrono::milliseconds duration) override;
     const MemoryGauge& memory() const override { return memory_; }
