@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "exceptions.h"
@@ -66,6 +67,11 @@ bool LineFile::readBlock() {
     }
     block_.resize(static_cast<std::size_t>(got));
     bytesRead_ += block_.size();
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+        fileSize_ = static_cast<std::size_t>(info.st_size);
+    }
+    fileSize_ = std::max(fileSize_, bytesRead_);
     const std::size_t kept = cutAtNul(block_).size();
     if (got == 0 || kept < block_.size()) {
         ended_ = true;

@@ -37,7 +37,9 @@ class LineFile {
     // included. A read error raises EFOpenError.
     std::string head(std::size_t maxBytes) const;
 
-    // How far the reading has come: bytes read so far, of the file's size when it was opened.
+    // How far the reading has come: bytes read so far, of the file's size as last seen. The size
+    // is looked at again with each block read, so a file that grows while it is read (a download
+    // still being written) is measured as it is, and one that shrinks is never more than was read.
     std::size_t bytesRead() const { return bytesRead_; }
     std::size_t size() const { return fileSize_; }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "exceptions.h"
 #include "temp_dir.h"
@@ -58,6 +60,37 @@ TEST(LineFile, readsEveryByteOfBinaryLinesUpToTheFirstNul) {
     std::vector<std::string> lines;
     file.forEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(lines, (std::vector<std::string>{"\xff\x80\x01\x1a", "\x7f"}));
+}
+
+// The size given with the lines is the file's as it is read: a file still being written grows,
+// and one cut short is never bigger than what was read from it.
+TEST(LineFile, theSizeIsTheFilesAsItIsRead) {
+    testing::TempDir dir;
+    const std::string path = dir.file("page.html");
+    testing::writeBytes(path, "one\ntwo\n");
+    LineFile growing(path, 4);
+    EXPECT_EQ(growing.size(), 8u);
+    std::vector<std::size_t> sizes;
+    growing.forEachLine([&](std::string_view line) {
+        if (line == "one") {
+            std::ofstream(path, std::ios::app) << "three\nfour\n";
+        }
+        sizes.push_back(growing.size());
+    });
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{8, 19, 19, 19}));
+    EXPECT_EQ(growing.bytesRead(), 19u);
+
+    testing::writeBytes(path, "one\ntwo\nthree\n");
+    LineFile shrinking(path, 4);
+    EXPECT_EQ(shrinking.size(), 14u);
+    std::vector<std::size_t> seen;
+    shrinking.forEachLine([&](std::string_view line) {
+        if (line == "one") {
+            fs::resize_file(path, 8);
+        }
+        seen.push_back(shrinking.size());
+    });
+    EXPECT_EQ(seen, (std::vector<std::size_t>{14, 8}));
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ class ScriptedMemory : public MemoryGauge {
   public:
     std::size_t availableBytes() const override {
         ++asked;
+        if (onAsk) {
+            onAsk(asked);
+        }
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -73,6 +76,8 @@ class ScriptedMemory : public MemoryGauge {
     std::size_t available = std::numeric_limits<std::size_t>::max();
     std::exception_ptr failure;
     mutable int asked = 0;
+    // Called with the count of questions so far, on the thread that asks, before answering.
+    std::function<void(int)> onAsk;
 };
 
 }  // namespace quorvel::testing

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -146,6 +147,33 @@ TEST_F(FailedCommand, aFailureWhileTheViewTakesItsTextIsShownAndTheListKept) {
 
 // A list the system has no memory for is an error before the view takes it, not a process the
 // system kills.
+// A page still being written while it is read (a download): the memory it needs is asked for as
+// it grows, not by the size it had when it was opened.
+TEST_F(FailedCommand, aPageThatGrowsPastTheMemoryWhileReadIsAnErrorAndTheListKept) {
+    std::string start;
+    while (start.size() < (6u << 20)) {
+        start += "<a href=\"http://example.org/" + std::to_string(start.size()) + "\">link</a>\n";
+    }
+    const std::string path = page(start);
+    memory.available = 16u << 20;  // room for the page as it was, not for what it becomes
+    memory.asked = 0;
+    memory.onAsk = [&](int asked) {
+        if (asked == 1) {  // the first check comes after the first pieces of the list
+            std::ofstream grown(path, std::ios::app);
+            for (int copy = 0; copy < 8; ++copy) {
+                grown << start;
+            }
+        }
+    };
+    open(path);
+    memory.onAsk = nullptr;
+    ASSERT_EQ(errorBox.shown.size(), 1u) << "the grown page was read whole";
+    EXPECT_TRUE(errorBox.shown[0].text.startsWith("Not enough memory: the list needs about "))
+        << errorBox.shown[0].text.toStdString();
+    writeBytes(path, kUserPage);
+    expectUserListKept();
+}
+
 TEST_F(FailedCommand, aListThatWouldNotFitIsAnErrorAndTheListKept) {
     // Enough anchors to be checked part way, before the page has been read.
     std::string big;
