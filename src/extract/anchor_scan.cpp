@@ -93,7 +93,7 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& 
 // encoding: each line comes back exactly, as the whole text does. False, with nothing done,
 // where the text is ASCII (sorted as it is) or does not come back exactly.
 bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
-                 const LocaleCollator& collator, SortedText& sorted) {
+                 const LocaleCollator& collator, const SortProgress& progress, SortedText& sorted) {
     if (!decodedByCodec(encoding) || isAscii(text)) {
         return false;
     }
@@ -106,7 +106,7 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     if (!utf8) {
         return false;
     }
-    auto bytes = codec->fromUtf8(sortedText(*utf8, collator).text);
+    auto bytes = codec->fromUtf8(sortedText(*utf8, collator, {}, progress).text);
     sorted.text = std::move(std::get<std::string>(bytes));
     // The view shows them through the same codec; the encoding given is only what it falls back
     // on, as for any text it cannot decode.
@@ -147,14 +147,17 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
 
 void sortViewLines(ExtractView& view, const std::string& encoding) {
     const LocaleCollator collator(collationLocaleFromEnvironment());
+    const SortProgress progress = [&view](std::size_t done, std::size_t total) {
+        view.workDone(done, total);
+    };
     SortedText sorted;
     // The sort reads the view's own text and writes a new one: no copy of the list is made, but
     // the new one and an entry per line must fit beside it.
     {
         const ViewBytes text = view.viewBytes();
         requireMemory(view.memory(), sortMemoryNeed(text.get()));
-        if (!sortDecoded(text.get(), encoding, view, collator, sorted)) {
-            sorted = sortedText(text.get(), collator);
+        if (!sortDecoded(text.get(), encoding, view, collator, progress, sorted)) {
+            sorted = sortedText(text.get(), collator, {}, progress);
         }
     }
     view.setViewText(std::move(sorted.text), sorted.encoding);

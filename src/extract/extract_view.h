@@ -48,6 +48,9 @@ class ExtractView {
     // How far a command has read its input (the page, or the working file): a view may size
     // itself by it for the lines still to come.
     virtual void inputRead(std::size_t /*readBytes*/, std::size_t /*totalBytes*/) {}
+    // How far a long step after the reading has come (the sort), in units of which there are
+    // total; called from the step's threads.
+    virtual void workDone(std::size_t /*done*/, std::size_t /*total*/) {}
     // What tells whether there is memory for a big text before it is taken.
     virtual const MemoryGauge& memory() const { return systemMemory(); }
     // A wait during which the window is not serviced; the window does it on its own thread.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -47,10 +48,15 @@ std::string writeFailure(const std::string& path, int error) {
     return "Cannot write file " + path + ": " + std::strerror(error);
 }
 
-// Writes all bytes; returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view bytes) {
+// The bytes handed to one write: few enough for the progress to move, many enough to cost no
+// more than one big write.
+constexpr std::size_t kWriteBlockBytes = std::size_t{8} << 20;
+
+// Writes all bytes, telling progress after each block; returns 0 or the errno of the failure.
+int writeAll(int fd, std::string_view bytes, const WriteProgress& progress) {
+    const std::size_t total = bytes.size();
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBlockBytes));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -58,6 +64,9 @@ int writeAll(int fd, std::string_view bytes) {
             return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (progress) {
+            progress(total - bytes.size(), total);
+        }
     }
     return 0;
 }
@@ -185,7 +194,7 @@ class PipeSignalHeld {
 // file in a folder nothing can be created in can be saved no other way. A write failing part
 // way here leaves the file cut short. A pipe with no reader is refused at once rather than
 // waited for; once open, writes wait for the reader, as the shell's ">" does.
-void writeInPlace(const std::string& path, std::string_view bytes) {
+void writeInPlace(const std::string& path, std::string_view bytes, const WriteProgress& progress) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         throw EFCreateError(path);
@@ -197,7 +206,7 @@ void writeInPlace(const std::string& path, std::string_view bytes) {
     }
     if (error == 0) {
         const PipeSignalHeld held;
-        error = writeAll(file.get(), bytes);
+        error = writeAll(file.get(), bytes, progress);
     }
     // Only a regular file has anything to sync; a device or pipe would refuse.
     struct stat info {};
@@ -345,8 +354,8 @@ std::string fileToWrite(const std::string& path, bool exists) {
 
 // Writes the content into the new file, gives it the old file's owner and mode, if there was
 // one, and syncs it. Returns 0 or the errno of the failure.
-int fill(int fd, std::string_view bytes, const struct stat* old) {
-    int error = writeAll(fd, bytes);
+int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProgress& progress) {
+    int error = writeAll(fd, bytes, progress);
     // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
     if (error == 0 && old != nullptr) {
         error = keepOwner(fd, *old);
@@ -364,14 +373,15 @@ int fill(int fd, std::string_view bytes, const struct stat* old) {
 
 }  // namespace
 
-void writeFileReplacing(const std::string& path, std::string_view bytes) {
+void writeFileReplacing(const std::string& path, std::string_view bytes,
+                        const WriteProgress& progress) {
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         throw EFCreateError(path);
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        writeInPlace(path, bytes);
+        writeInPlace(path, bytes, progress);
         return;
     }
 
@@ -391,13 +401,13 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
     NewFile file = createNewFile(folder, exists ? 0600 : 0666);
     if (file.fd < 0) {
         if (exists && creatingIsRefused(file.error)) {
-            writeInPlace(path, bytes);
+            writeInPlace(path, bytes, progress);
             return;
         }
         throw EFCreateError(path);
     }
     FileDescriptor handle(file.fd);
-    int error = fill(handle.get(), bytes, exists ? &existing : nullptr);
+    int error = fill(handle.get(), bytes, exists ? &existing : nullptr, progress);
     if (error == 0) {
         error = putInPlace(handle.get(), file, folder, name, exists);
     }

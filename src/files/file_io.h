@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,11 @@ namespace quorvel {
 // write, or cannot create, raises EFCreateError; a failed write raises Exception naming the
 // file and the reason. Everything past the path is done relative to the folder, so any path
 // the system can open can be saved.
-void writeFileReplacing(const std::string& path, std::string_view bytes);
+//
+// progress, when given, is told how many of the bytes are written so far, between the blocks the
+// text is written in.
+using WriteProgress = std::function<void(std::size_t written, std::size_t total)>;
+void writeFileReplacing(const std::string& path, std::string_view bytes,
+                        const WriteProgress& progress = {});
 
 }  // namespace quorvel

@@ -22,6 +22,8 @@ namespace {
 
 // Below this many lines for each, another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 4096;
+// How much merged text there is between two reports of the progress.
+constexpr std::ptrdiff_t kProgressBytes = std::ptrdiff_t{1} << 20;
 // The lines sampled to share out the merge, for each thread.
 constexpr std::size_t kSampleLinesPerThread = 256;
 
@@ -130,7 +132,8 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
 
 }  // namespace
 
-SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan) {
+SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan,
+                      const SortProgress& progress) {
     SortedText sorted;
     LineTable table(cutAtNul(text));
     sorted.encoding = detectEncoding(table.text());
@@ -155,6 +158,16 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
         orders.emplace_back(collator, sorted.encoding);
     }
 
+    // The work in bytes: each run's as it is sorted, then each share's as it is merged.
+    std::atomic<std::size_t> done{0};
+    const std::size_t work = 2 * size;
+    const auto progressed = [&](std::size_t bytes) {
+        const std::size_t now = done += bytes;
+        if (progress) {
+            progress(now, work);
+        }
+    };
+
     // Each run is sorted on its own, by whichever thread takes it next.
     const std::size_t runBytes =
         std::max<std::size_t>(1, std::min(plan.runBytes, sorted.text.size() / threads));
@@ -168,6 +181,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
                              [&](const PackedLine& a, const PackedLine& b) {
                                  return order.before(table[a], table[b]);
                              });
+            progressed(table.joinedSize(runs[r]));
         }
     });
 
@@ -195,10 +209,16 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
             start += shareBytes[t];
         }
         char* out = sorted.text.data() + start;
+        char* told = out;
         RunMerger merger(shareOf(thread), table.text(), orders[thread]);
         while (!merger.done()) {
             out = writeLine(out, merger.next());
+            if (out - told >= kProgressBytes) {
+                progressed(static_cast<std::size_t>(out - told));
+                told = out;
+            }
         }
+        progressed(static_cast<std::size_t>(out - told));
     });
     return sorted;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,13 +28,17 @@ struct SortPlan {
     std::size_t runBytes = std::size_t{256} * 1024;
 };
 
+// Told how far a sort has come, in units of which there are total: called from the sorting
+// threads, often, so cheap and safe from any thread.
+using SortProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // The lines of text (the load rule of line_list.h) in the collator's order, joined by the join
 // rule: every line followed by CR LF. The whole text is read one way, as UTF-8 when all of it is
 // valid UTF-8, otherwise as Windows-1252, as the view shows it; that encoding comes back with the
 // lines, which are the same bytes. Lines that compare equal keep no particular order. A text of
 // fewer than two lines is joined as it is.
 SortedText sortedText(std::string_view text, const LocaleCollator& collator,
-                      const SortPlan& plan = {});
+                      const SortPlan& plan = {}, const SortProgress& progress = {});
 
 // At most the memory sortedText(text) takes: the sorted text and an entry per line.
 std::size_t sortMemoryNeed(std::string_view text);

@@ -221,7 +221,7 @@ void TForm1::showProgress() {
     if (std::chrono::steady_clock::now() - commandStarted_ < progressShownAfter_) {
         return;
     }
-    progressBar_->setValue(static_cast<int>(view_->inputShare() * 100));
+    progressBar_->setValue(static_cast<int>(view_->progress() * 100));
     progressBar_->show();
 }
 

@@ -63,9 +63,9 @@ class TForm1 : public QMainWindow {
     // True while a menu command runs; other commands and a close request wait for its end.
     bool commandRunning() const { return commandRunning_; }
     const Edition& edition() const { return edition_; }
-    // The bar at the right of the status line that shows how far a command has read its input,
-    // once the command has run for shownAfter (half a second), brought up to date every `every`
-    // (a tenth of a second).
+    // The bar at the right of the status line that shows how far a command has come (reading its
+    // input, then sorting, then writing a file, each from the start), once the command has run
+    // for shownAfter (half a second), brought up to date every `every` (a tenth of a second).
     QProgressBar* progressBar() const { return progressBar_; }
     void setProgressTiming(std::chrono::milliseconds shownAfter, std::chrono::milliseconds every);
 

@@ -31,6 +31,9 @@ void FormExtractView::prepareCommand(bool loadAsAppended) {
     loadAsAppended_ = loadAsAppended;
     inputReadBytes_ = 0;
     inputTotalBytes_ = 0;
+    step_ = Step::None;
+    stepDone_ = 0;
+    stepTotal_ = 0;
     statusBefore_ = statusLine_->latest();
 }
 
@@ -69,15 +72,31 @@ void FormExtractView::clearView() {
     });
 }
 
-double FormExtractView::inputShare() const {
-    const std::size_t total = inputTotalBytes_.load(std::memory_order_relaxed);
-    const std::size_t read = inputReadBytes_.load(std::memory_order_relaxed);
-    return total == 0 ? 0.0 : std::min(1.0, double(read) / double(total));
+double FormExtractView::progress() const {
+    const std::size_t total = stepTotal_.load(std::memory_order_relaxed);
+    const std::size_t done = stepDone_.load(std::memory_order_relaxed);
+    return total == 0 ? 0.0 : std::min(1.0, double(done) / double(total));
+}
+
+void FormExtractView::workDone(std::size_t done, std::size_t total) {
+    reportStep(Step::Working, done, total);
+}
+
+void FormExtractView::reportStep(Step step, std::size_t done, std::size_t total) {
+    if (step_.exchange(step, std::memory_order_relaxed) != step) {
+        stepDone_.store(0, std::memory_order_relaxed);
+    }
+    stepTotal_.store(total, std::memory_order_relaxed);
+    // Threads report in any order.
+    std::size_t seen = stepDone_.load(std::memory_order_relaxed);
+    while (done > seen && !stepDone_.compare_exchange_weak(seen, done, std::memory_order_relaxed)) {
+    }
 }
 
 void FormExtractView::inputRead(std::size_t readBytes, std::size_t totalBytes) {
     inputReadBytes_.store(readBytes, std::memory_order_relaxed);
     inputTotalBytes_.store(totalBytes, std::memory_order_relaxed);
+    reportStep(Step::Reading, readBytes, totalBytes);
 }
 
 void FormExtractView::appendLine(std::string_view line) {
@@ -105,7 +124,10 @@ void FormExtractView::saveViewText(const std::string& fileName) {
     bytes_->commit();
     const bool workingFile = fileName == kWorkingFileName;
     try {
-        writeFileReplacing(fileName, textToSave(fileName).get());
+        writeFileReplacing(fileName, textToSave(fileName).get(),
+                           [this](std::size_t written, std::size_t total) {
+                               reportStep(Step::Writing, written, total);
+                           });
     } catch (...) {
         if (workingFile) {
             workingFileOutOfDate_ = true;

@@ -57,9 +57,12 @@ class FormExtractView : public ExtractView {
     void setStatusText(std::string_view text) override;
     bool sortChecked() const override { return sortChecked_; }
     void focusView() override;
-    // The share of the command's input (the page, the working file) read so far, 0 to 1.
-    double inputShare() const;
+    // How far the command's step has come, 0 to 1: the share of its input (the page, the working
+    // file) read, then of a long step after the reading (the sort, the writing of a file), each
+    // from 0 again.
+    double progress() const;
     void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
+    void workDone(std::size_t done, std::size_t total) override;
     void pauseUnserviced(std::chrono::milliseconds duration) override;
     const MemoryGauge& memory() const override { return memory_; }
 
@@ -91,6 +94,13 @@ class FormExtractView : public ExtractView {
     // How far the command has read its input, from the command's thread.
     std::atomic<std::size_t> inputReadBytes_ = 0;
     std::atomic<std::size_t> inputTotalBytes_ = 0;
+    // What progress() tells: the step under way, its units done and of how many; set from the
+    // command's threads. A step's count only goes up; the next step starts from 0.
+    enum class Step { None, Reading, Working, Writing };
+    void reportStep(Step step, std::size_t done, std::size_t total);
+    std::atomic<Step> step_ = Step::None;
+    std::atomic<std::size_t> stepDone_ = 0;
+    std::atomic<std::size_t> stepTotal_ = 0;
 };
 
 }  // namespace quorvel

@@ -59,6 +59,23 @@ TEST(WriteFileReplacing, createsAndReplacesWithExactBytes) {
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"links.csv"});
 }
 
+// A big text is written in blocks, and the progress is told after each: it rises to the whole.
+TEST(WriteFileReplacing, progressIsToldAsTheBlocksAreWritten) {
+    TempDir dir;
+    const std::string path = dir.file("links.csv");
+    const std::string text(std::size_t{20} << 20, 'x');
+    std::vector<std::size_t> told;
+    writeFileReplacing(path, text, [&](std::size_t written, std::size_t total) {
+        EXPECT_EQ(total, text.size());
+        told.push_back(written);
+    });
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LT(told.front(), text.size());
+    EXPECT_EQ(told.back(), text.size());
+    EXPECT_TRUE(testing::readBytes(path) == text);
+}
+
 TEST(WriteFileReplacing, newFileGetsTheUsualPermissions) {
     TempDir dir;
     const mode_t previous = ::umask(022);

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -239,6 +241,33 @@ TEST(LineSort, longLinesThatDifferOnlyAtTheEndAreOrderedByTheirEnd) {
             SCOPED_TRACE(std::string(c.name) + ", " + planName(plan));
             expectGroups(sorted(reversedList(c.groups), "de_DE", plan), c.groups);
         }
+    }
+}
+
+// The progress told from the sorting threads adds up to the whole work, in any plan.
+TEST(LineSort, progressRisesToTheWholeWorkFromEveryThread) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "line " + std::to_string((i * 7919) % 20000) + "\n";
+    }
+    for (const SortPlan& plan : kPlans) {
+        SCOPED_TRACE(planName(plan));
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, std::size_t>> told;
+        const SortedText result =
+            sortedText(text, LocaleCollator(""), plan, [&](std::size_t done, std::size_t total) {
+                const std::lock_guard lock(mutex);
+                told.emplace_back(done, total);
+            });
+        ASSERT_GE(told.size(), 2u);
+        const std::size_t work = 2 * result.text.size();  // sorting the runs, then merging
+        std::size_t most = 0;
+        for (const auto& [done, total] : told) {
+            EXPECT_EQ(total, work);
+            EXPECT_LE(done, total);
+            most = std::max(most, done);
+        }
+        EXPECT_EQ(most, work);
     }
 }
 

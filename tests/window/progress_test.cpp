@@ -46,22 +46,46 @@ class Progress : public FormTest {
     }
 };
 
-TEST_F(Progress, theBarShowsTheShareOfThePageReadAndGoesAwayAtTheEnd) {
+// The bar's values in the steps they fall into: a step's values never go back, and the next
+// step starts again from the start.
+std::vector<std::vector<int>> stepsOf(const std::vector<int>& shown) {
+    std::vector<std::vector<int>> steps;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i == 0 || shown[i] < shown[i - 1]) {
+            steps.emplace_back();
+        }
+        steps.back().push_back(shown[i]);
+    }
+    return steps;
+}
+
+TEST_F(Progress, theBarShowsHowFarEachStepHasComeAndGoesAwayAtTheEnd) {
     const std::string html = bigPage();
     form.setProgressTiming(0ms, 1ms);
-    const std::vector<int> shown = watchBar([&] { open(html); });
-    ASSERT_GE(shown.size(), 2u) << "the bar was not shown while the page was read";
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the share read went back";
-    EXPECT_LT(shown.front(), shown.back());
-    EXPECT_LE(shown.back(), 100);
-    EXPECT_FALSE(form.progressBar()->isVisible());
-    EXPECT_TRUE(errorBox.shown.empty());
+    struct Case {
+        const char* what;
+        bool sorted;
+        std::size_t mostSteps;  // reading, then sorting, then writing urlsave.txt
+    };
+    for (const Case c : {Case{"unsorted", false, 2}, Case{"sorted", true, 3}}) {
+        SCOPED_TRACE(c.what);
+        if (form.Sort1->isChecked() != c.sorted) {
+            form.Sort1->trigger();
+        }
+        const std::vector<std::vector<int>> steps = stepsOf(watchBar([&] { open(html); }));
+        ASSERT_FALSE(steps.empty()) << "the bar was not shown";
+        EXPECT_LE(steps.size(), c.mostSteps) << "the bar went back within a step";
+        // The reading is seen from near its start to its end.
+        EXPECT_LT(steps.front().front(), 50);
+        EXPECT_EQ(steps.front().back(), 100);
+        EXPECT_FALSE(form.progressBar()->isVisible());
+        EXPECT_TRUE(errorBox.shown.empty());
+    }
 
-    // The conversion's bar is its own: it starts again from nothing.
+    // A command's bar is its own: the conversion's starts again from nothing.
     const std::vector<int> converting = watchBar([&] { form.ConverttoCSV1->trigger(); });
     ASSERT_FALSE(converting.empty());
-    EXPECT_LT(converting.front(), shown.back());
-    EXPECT_TRUE(std::is_sorted(converting.begin(), converting.end()));
+    EXPECT_LT(converting.front(), 50);
     EXPECT_FALSE(form.progressBar()->isVisible());
 }
 
