@@ -14,26 +14,16 @@
 namespace quorvel::bench {
 
 PageKind pageKindFromName(std::string_view name) {
-    if (name == "dense") {
-        return PageKind::AnchorDense;
-    }
-    if (name == "oneline") {
-        return PageKind::OneLine;
-    }
-    if (name == "noanchors") {
-        return PageKind::NoAnchors;
-    }
-    if (name == "mixed") {
-        return PageKind::Mixed;
-    }
-    if (name == "western") {
-        return PageKind::Western;
-    }
-    if (name == "russian") {
-        return PageKind::Russian;
-    }
-    if (name == "japanese") {
-        return PageKind::Japanese;
+    static constexpr std::pair<std::string_view, PageKind> kNames[] = {
+        {"dense", PageKind::AnchorDense},   {"oneline", PageKind::OneLine},
+        {"noanchors", PageKind::NoAnchors}, {"mixed", PageKind::Mixed},
+        {"western", PageKind::Western},     {"russian", PageKind::Russian},
+        {"japanese", PageKind::Japanese},
+    };
+    for (const auto& [known, kind] : kNames) {
+        if (name == known) {
+            return kind;
+        }
     }
     throw std::invalid_argument(
         "page kind is dense, oneline, noanchors, mixed, western, russian or japanese");
