@@ -8,6 +8,7 @@
 #include "byte_search.h"
 #include "encoding_codec.h"
 #include "exceptions.h"
+#include "file_encoding.h"
 #include "line_breaks.h"
 #include "line_file.h"
 #include "line_sort.h"
@@ -120,18 +121,16 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
     std::string listEncoding;
     {
         LineFile page(htmlPath);
-        const PageEncoding encoding = detectPageEncoding(page.head(kEncodingDetectionBytes),
-                                                         page.size() <= kEncodingDetectionBytes);
+        const PageEncoding encoding = detectFileEncoding(page);
         view.clearView();
         AnchorScanner scanner(view);
-        listEncoding = encoding.name;
-        if (encoding.name.starts_with("UTF-16")) {
-            // Its list, and the files written from it, are UTF-8.
-            listEncoding = "UTF-8";
-            view.setTextEncoding(listEncoding);
+        const bool utf16 = encoding.name.starts_with("UTF-16");
+        // A page in UTF-16 has its list, and the files written from it, in UTF-8.
+        listEncoding = utf16 ? "UTF-8" : encoding.name;
+        view.setTextEncoding(listEncoding);
+        if (utf16) {
             scanUtf16(page, encoding, htmlPath, view, scanner);
         } else {
-            view.setTextEncoding(encoding.name);
             // Pieces, so that a page written on one long line is never gathered whole.
             page.forEachPiece([&](std::string_view piece, bool lineEnds) {
                 scanner.scanPiece(piece, lineEnds);

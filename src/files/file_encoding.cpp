@@ -8,7 +8,10 @@
 namespace quorvel {
 
 PageEncoding detectFileEncoding(const std::string& path) {
-    const LineFile file(path);
+    return detectFileEncoding(LineFile(path));
+}
+
+PageEncoding detectFileEncoding(const LineFile& file) {
     return detectPageEncoding(file.head(kEncodingDetectionBytes),
                               file.size() <= kEncodingDetectionBytes);
 }
