@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "accessibility.h"
 #include "background_work.h"
 #include "exceptions.h"
 #include "extract_edition.h"
@@ -22,7 +21,6 @@ FormExtractView::FormExtractView(QsciScintilla& memo, QLabel& statusLabel,
     : memo_(memo),
       memory_(memory),
       bytes_(std::make_unique<ByteView>(memo, memory)),
-      statusLabel_(statusLabel),
       statusLine_(std::make_unique<StatusLine>(statusLabel)) {}
 
 FormExtractView::~FormExtractView() = default;
@@ -48,9 +46,7 @@ void FormExtractView::finishCommand(bool succeeded) {
 }
 
 void FormExtractView::showStatus() {
-    if (statusLine_->finish()) {
-        announceStatus(statusLabel_);
-    }
+    statusLine_->finish();
 }
 
 QString FormExtractView::statusText() const {
@@ -149,22 +145,9 @@ ViewBytes FormExtractView::textToSave(const std::string& fileName) {
     try {
         return bytes_->bytes();
     } catch (const UnstorableCharacter& unstorable) {
-        std::string character;
         const char32_t c = unstorable.character();
         // As UTF-8, to show in the message.
-        if (c < 0x80) {
-            character = static_cast<char>(c);
-        } else if (c < 0x800) {
-            character = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        } else if (c < 0x10000) {
-            character = {static_cast<char>(0xE0 | (c >> 12)),
-                         static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                         static_cast<char>(0x80 | (c & 0x3F))};
-        } else {
-            character = {
-                static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-        }
+        const std::string character = QString::fromUcs4(&c, 1).toStdString();
         throw Exception("Cannot save file " + fileName + ": the character \"" + character + "\" (" +
                         UnstorableCharacter::codePointName(c) + ") on line " +
                         std::to_string(unstorable.line()) + " cannot be stored in " +

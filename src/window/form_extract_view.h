@@ -74,7 +74,6 @@ class FormExtractView : public ExtractView {
     QsciScintilla& memo_;
     const MemoryGauge& memory_;
     std::unique_ptr<ByteView> bytes_;
-    QLabel& statusLabel_;
     std::unique_ptr<StatusLine> statusLine_;
     std::string statusBefore_;               // the status line's text when the command began
     std::atomic<bool> sortChecked_ = false;  // set by the window, read by the command's thread

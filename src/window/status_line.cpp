@@ -8,6 +8,8 @@
 #include <QThread>
 #include <utility>
 
+#include "accessibility.h"
+
 namespace quorvel {
 
 void StatusLine::set(std::string_view text) {
@@ -30,10 +32,16 @@ void StatusLine::set(std::string_view text) {
     }
 }
 
-bool StatusLine::finish() {
+void StatusLine::finish() {
     showLatest();
-    std::lock_guard lock(mutex_);
-    return std::exchange(setSinceFinish_, false);
+    bool set = false;
+    {
+        std::lock_guard lock(mutex_);
+        set = std::exchange(setSinceFinish_, false);
+    }
+    if (set) {
+        announceStatus(label_);
+    }
 }
 
 void StatusLine::showLatest() {

@@ -14,15 +14,15 @@ namespace quorvel {
 
 // The status line's one text, set from the window's thread or from a command's. The label is
 // brought up to date at most every 100 ms (on the window's thread, repainted on the spot, since
-// it may be busy); finish() shows the last text once the command is over.
+// it may be busy); finish() shows the last text once the command is over, and tells screen
+// readers of it when the command set one.
 class StatusLine {
   public:
     explicit StatusLine(QLabel& label, int repaintEveryMs = 100)
         : label_(label), repaintEveryMs_(repaintEveryMs) {}
 
     void set(std::string_view text);
-    // True when a text was set since the last finish.
-    bool finish();
+    void finish();
     // What the label shows.
     QString text() const;
     // The last text set, shown or not yet.
@@ -37,7 +37,7 @@ class StatusLine {
     mutable std::mutex mutex_;  // latest_, shown_ and sinceRepaint_ are set from either thread
     std::string latest_;
     bool shown_ = true;
-    bool setSinceFinish_ = false;
+    bool setSinceFinish_ = false;  // a text was set since the last finish
     QElapsedTimer sinceRepaint_;
 };
 
