@@ -99,10 +99,7 @@ void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
 
 void ByteView::forgetAppended() {
     loader_.reset();
-    decodedAhead_.clear();  // waits for the pieces still being decoded
-    delivered_ = 0;
-    decodedAheadTo_ = 0;
-    decodeFailed_ = false;
+    forgetDecodedAhead();
     classified_ = 0;
     appended_ = Appended::Ascii;
     loadAsAppended_ = false;
@@ -110,6 +107,13 @@ void ByteView::forgetAppended() {
     appendedBytes_ = 0;
     appendedLines_ = 0;
     checkedAt_ = 0;
+}
+
+void ByteView::forgetDecodedAhead() {
+    decodedAhead_.clear();  // waits for the pieces still being decoded
+    delivered_ = 0;
+    decodedAheadTo_ = 0;
+    decodeFailed_ = false;
 }
 
 void ByteView::setEncoding(const std::string& encoding) {
@@ -217,10 +221,7 @@ void ByteView::handOverDecoding(bool last) {
     }
     deliverDecoded(true);
     const bool exact = !decodeFailed_;
-    decodedAhead_.clear();
-    delivered_ = 0;
-    decodedAheadTo_ = 0;
-    decodeFailed_ = false;
+    forgetDecodedAhead();
     if (exact) {
         // The widget's text keeps the bytes it was decoded from while it is unchanged: the
         // working file is written from them, not encoded again.

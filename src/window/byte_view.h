@@ -77,6 +77,8 @@ class ByteView {
 
     // Back to no lines appended since the view was emptied, and none loaded as they come.
     void forgetAppended();
+    // The pieces decoded ahead of the loader, and how far that has come.
+    void forgetDecodedAhead();
     // Asks the gauge for what the rest of the new text will need, as far as it can be told.
     void checkMemory();
     void classifyPending();
