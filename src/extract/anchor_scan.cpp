@@ -74,20 +74,63 @@ void AnchorScanner::writeRecord() {
 
 namespace {
 
+// Where a piece of UTF-16 of about pieceBytes from from ends: on a whole code unit, and not
+// between the two halves of a surrogate pair, so that each piece decodes on its own.
+std::size_t utf16PieceEnd(std::string_view units, std::size_t from, std::size_t pieceBytes,
+                          bool bigEndian) {
+    if (units.size() - from <= pieceBytes) {
+        return units.size();
+    }
+    std::size_t end = from + pieceBytes;
+    const auto unitBefore = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(units[at - 2]);
+        const auto second = static_cast<unsigned char>(units[at - 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    const int last = unitBefore(end);
+    if (last >= 0xD800 && last <= 0xDBFF) {
+        end -= 2;  // a high surrogate goes with the low one after it
+    }
+    return end;
+}
+
 // A page in UTF-16 is scanned as its characters, in UTF-8: the rules work on bytes of an encoding
-// whose ASCII is ASCII. It is read whole, as it is not read in lines of its own bytes.
+// whose ASCII is ASCII. It is read whole, as it is not read in lines of its own bytes; read,
+// decoded and scanned in pieces, each a stop point.
 void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& htmlPath,
                ExtractView& view, AnchorScanner& scanner) {
+    constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
     requireMemory(view.memory(), page.size() * 3);
-    const std::string raw = page.head(page.size());
+    const std::size_t size = page.size();
+    const std::string raw = page.head(size, [&](std::size_t got) { view.inputRead(got, size); });
     const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding.name);
-    std::optional<std::string> utf8 =
-        codec ? codec->toUtf8(std::string_view(raw).substr(encoding.byteOrderMark)) : std::nullopt;
-    if (!utf8) {
+    const std::string_view units = std::string_view(raw).substr(encoding.byteOrderMark);
+    const bool bigEndian = encoding.name == "UTF-16BE";
+    std::string utf8;
+    for (std::size_t at = 0; codec && at < units.size();) {
+        const std::size_t end = utf16PieceEnd(units, at, kPieceBytes, bigEndian);
+        const std::optional<std::string> piece = codec->toUtf8(units.substr(at, end - at));
+        if (!piece) {
+            throw Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
+        }
+        utf8 += *piece;
+        at = end;
+        view.checkStop();
+    }
+    if (!codec) {
         throw Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
     }
-    forEachLine(cutAtNul(*utf8), [&](std::string_view line) { scanner.scanLine(line); });
-    view.inputRead(page.size(), page.size());
+    std::size_t scanned = 0;
+    std::size_t checkedAt = 0;
+    forEachLine(cutAtNul(utf8), [&](std::string_view line) {
+        scanner.scanLine(line);
+        scanned += line.size() + 1;
+        if (scanned - checkedAt >= kPieceBytes) {
+            checkedAt = scanned;
+            view.checkStop();
+        }
+    });
+    view.inputRead(size, size);
 }
 
 // Lines in an encoding of their own, sorted as the UTF-8 they decode to and given back in their

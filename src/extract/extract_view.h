@@ -46,11 +46,15 @@ class ExtractView {
     virtual bool sortChecked() const = 0;
     virtual void focusView() = 0;
     // How far a command has read its input (the page, or the working file): a view may size
-    // itself by it for the lines still to come.
+    // itself by it for the lines still to come. A stop point, as checkStop().
     virtual void inputRead(std::size_t /*readBytes*/, std::size_t /*totalBytes*/) {}
     // How far a long step after the reading has come (the sort), in units of which there are
-    // total; called from the step's threads.
+    // total; called from the step's threads. A stop point, as checkStop().
     virtual void workDone(std::size_t /*done*/, std::size_t /*total*/) {}
+    // Where the command may be ended by the user: the view throws CommandCancelled when asked
+    // to stop it. The work calls it often enough for a stop to come within a fraction of a
+    // second, and leaves nothing half done when it throws.
+    virtual void checkStop() const {}
     // What tells whether there is memory for a big text before it is taken.
     virtual const MemoryGauge& memory() const { return systemMemory(); }
     // A wait during which the window is not serviced; the window does it on its own thread.

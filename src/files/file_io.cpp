@@ -17,6 +17,7 @@
 #include <random>
 
 #include "exceptions.h"
+#include "stop_request.h"
 
 namespace quorvel {
 namespace {
@@ -52,9 +53,22 @@ std::string writeFailure(const std::string& path, int error) {
 // more than one big write.
 constexpr std::size_t kWriteBlockBytes = std::size_t{8} << 20;
 
-// Writes all bytes, telling progress after each block; returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view bytes, const WriteProgress& progress) {
+// How a file's blocks go to the disk while it is written.
+enum class Writeback {
+    // Left to the system, as for a pipe or a device.
+    Deferred,
+    // Each block's writing to the disk started as soon as it is written, and the one before it
+    // waited for: the sync that ends the save then has little left to do, so it is short, and so
+    // is the wait for a cancel that comes during it.
+    Streamed,
+};
+
+// Writes all bytes, telling progress after each block (what progress throws ends the writing);
+// returns 0 or the errno of the failure.
+int writeAll(int fd, std::string_view bytes, const WriteProgress& progress, Writeback writeback) {
     const std::size_t total = bytes.size();
+    std::size_t blockStart = 0;
+    std::size_t previousBlockStart = 0;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBlockBytes));
         if (written < 0) {
@@ -64,8 +78,22 @@ int writeAll(int fd, std::string_view bytes, const WriteProgress& progress) {
             return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        const std::size_t done = total - bytes.size();
+        if (writeback == Writeback::Streamed && done - blockStart >= kWriteBlockBytes) {
+            // Only a hint: a file system that does not take it is synced whole at the end.
+            ::sync_file_range(fd, static_cast<off_t>(blockStart),
+                              static_cast<off_t>(done - blockStart), SYNC_FILE_RANGE_WRITE);
+            if (blockStart > 0) {
+                ::sync_file_range(fd, static_cast<off_t>(previousBlockStart),
+                                  static_cast<off_t>(blockStart - previousBlockStart),
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                      SYNC_FILE_RANGE_WAIT_AFTER);
+            }
+            previousBlockStart = blockStart;
+            blockStart = done;
+        }
         if (progress) {
-            progress(total - bytes.size(), total);
+            progress(done, total);
         }
     }
     return 0;
@@ -206,7 +234,17 @@ void writeInPlace(const std::string& path, std::string_view bytes, const WritePr
     }
     if (error == 0) {
         const PipeSignalHeld held;
-        error = writeAll(file.get(), bytes, progress);
+        // What is written over cannot be put back: a cancel here would leave the file cut short,
+        // so the writing goes on to the end, and the command with it.
+        const WriteProgress uncancelled = [&progress](std::size_t written, std::size_t total) {
+            try {
+                if (progress) {
+                    progress(written, total);
+                }
+            } catch (const CommandCancelled&) {
+            }
+        };
+        error = writeAll(file.get(), bytes, uncancelled, Writeback::Deferred);
     }
     // Only a regular file has anything to sync; a device or pipe would refuse.
     struct stat info {};
@@ -355,7 +393,7 @@ std::string fileToWrite(const std::string& path, bool exists) {
 // Writes the content into the new file, gives it the old file's owner and mode, if there was
 // one, and syncs it. Returns 0 or the errno of the failure.
 int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProgress& progress) {
-    int error = writeAll(fd, bytes, progress);
+    int error = writeAll(fd, bytes, progress, Writeback::Streamed);
     // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
     if (error == 0 && old != nullptr) {
         error = keepOwner(fd, *old);
@@ -407,7 +445,17 @@ void writeFileReplacing(const std::string& path, std::string_view bytes,
         throw EFCreateError(path);
     }
     FileDescriptor handle(file.fd);
-    int error = fill(handle.get(), bytes, exists ? &existing : nullptr, progress);
+    int error = 0;
+    try {
+        error = fill(handle.get(), bytes, exists ? &existing : nullptr, progress);
+    } catch (...) {
+        // Stopped by progress (a cancel): an unnamed file goes with its descriptor, a named one
+        // is removed.
+        if (!file.name.empty()) {
+            ::unlinkat(folder.fd(), file.name.c_str(), 0);
+        }
+        throw;
+    }
     if (error == 0) {
         error = putInPlace(handle.get(), file, folder, name, exists);
     }

@@ -22,7 +22,9 @@ namespace quorvel {
 // the system can open can be saved.
 //
 // progress, when given, is told how many of the bytes are written so far, between the blocks the
-// text is written in.
+// text is written in. If it throws CommandCancelled, the save stops there and the file is left as
+// it was, nothing beside it; except where the file is written over in place, which cannot be put
+// back, so the writing goes on to the end.
 using WriteProgress = std::function<void(std::size_t written, std::size_t total)>;
 void writeFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteProgress& progress = {});

@@ -28,12 +28,15 @@ LineFile::LineFile(const std::string& path, std::size_t blockSize)
     fileSize_ = static_cast<std::size_t>(info.st_size);
 }
 
-std::string LineFile::head(std::size_t maxBytes) const {
+std::string LineFile::head(std::size_t maxBytes,
+                           const std::function<void(std::size_t got)>& onRead) const {
+    constexpr std::size_t kTellEvery = std::size_t{8} << 20;
     std::string bytes(maxBytes, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        const std::size_t wanted =
+            onRead ? std::min(bytes.size() - got, kTellEvery) : bytes.size() - got;
+        const ssize_t n = ::pread(fd_, bytes.data() + got, wanted, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -44,6 +47,9 @@ std::string LineFile::head(std::size_t maxBytes) const {
             break;
         }
         got += static_cast<std::size_t>(n);
+        if (onRead) {
+            onRead(got);
+        }
     }
     bytes.resize(got);
     return bytes;

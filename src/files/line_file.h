@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,10 @@ class LineFile {
     void forEachPiece(OnPiece onPiece);
 
     // Up to maxBytes from the file's start, whatever has been read: the bytes as they are, NULs
-    // included. A read error raises EFOpenError.
-    std::string head(std::size_t maxBytes) const;
+    // included. A read error raises EFOpenError. onRead, when given, is told the bytes read so
+    // far after each block of a few megabytes; what it throws ends the reading.
+    std::string head(std::size_t maxBytes,
+                     const std::function<void(std::size_t got)>& onRead = {}) const;
 
     // How far the reading has come: bytes read so far, of the file's size as last seen. The size
     // is looked at again with each block read, so a file that grows while it is read (a download

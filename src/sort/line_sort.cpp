@@ -43,17 +43,41 @@ char* writeLine(char* out, std::string_view line) {
     return out;
 }
 
+// Calls tell every kProgressBytes of lines passed to it: the passes over the whole text before
+// the sorting proper are long too, and progress is also where a sort is stopped.
+class Checkpoints {
+  public:
+    explicit Checkpoints(std::function<void()> tell) : tell_(std::move(tell)) {}
+    void passed(std::size_t bytes) {
+        passed_ += bytes;
+        if (passed_ >= static_cast<std::size_t>(kProgressBytes)) {
+            passed_ = 0;
+            tell_();
+        }
+    }
+
+  private:
+    std::function<void()> tell_;
+    std::size_t passed_ = 0;
+};
+
 // The lines of a text, 8 bytes each, which the sort puts in order where they are.
 class LineTable {
   public:
-    explicit LineTable(std::string_view text) : text_(text) {
+    LineTable(std::string_view text, Checkpoints& checkpoints) : text_(text) {
         // Counted first: a table grown line by line would leave the room of its smaller copies
         // taken, memory the C library keeps rather than give back.
         std::size_t count = 0;
-        forEachLine(text, [&count](std::string_view) { ++count; });
+        forEachLine(text, [&](std::string_view line) {
+            ++count;
+            checkpoints.passed(line.size());
+        });
         lines_.reserve(count);
         adviseHugePages(lines_.data(), count * sizeof(PackedLine));
-        forEachLine(text, [this](std::string_view line) { lines_.emplace_back(text_, line); });
+        forEachLine(text, [&](std::string_view line) {
+            lines_.emplace_back(text_, line);
+            checkpoints.passed(line.size());
+        });
     }
 
     std::string_view text() const { return text_; }
@@ -73,6 +97,21 @@ class LineTable {
     std::string_view text_;
     std::vector<PackedLine> lines_;
 };
+
+// The text's encoding (detectEncoding's), judged a piece at a time: no UTF-8 sequence holds a
+// line feed, so pieces that end after one are judged alone.
+ByteEncoding encodingInPieces(std::string_view text, Checkpoints& checkpoints) {
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', std::min(text.size(), from + kProgressBytes));
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        if (!isValidUtf8(text.substr(from, end - from))) {
+            return ByteEncoding::Windows1252;
+        }
+        checkpoints.passed(end - from);
+        from = end;
+    }
+    return ByteEncoding::Utf8;
+}
 
 // Consecutive lines of about runBytes each (at least one line), so that the text of a run lies
 // together in memory.
@@ -135,8 +174,14 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
 SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan,
                       const SortProgress& progress) {
     SortedText sorted;
-    LineTable table(cutAtNul(text));
-    sorted.encoding = detectEncoding(table.text());
+    // Before the runs are sorted, nothing is done yet, but progress is told all the same.
+    Checkpoints checkpoints([&] {
+        if (progress) {
+            progress(0, 2 * text.size());
+        }
+    });
+    LineTable table(cutAtNul(text), checkpoints);
+    sorted.encoding = encodingInPieces(table.text(), checkpoints);
     std::vector<PackedLine>& lines = table.lines();
     // Every thread writes its share straight into its place in the result.
     const std::size_t size = table.joinedSize(lines);

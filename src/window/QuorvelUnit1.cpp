@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include "accessibility.h"
 #include "anchor_scan.h"
@@ -149,6 +150,14 @@ void TForm1::createStatusBar() {
     progressBar_->setAccessibleName(QStringLiteral("Progress"));
     progressBar_->hide();
     statusBar()->addPermanentWidget(progressBar_);
+    cancelButton_ = new QToolButton(this);
+    cancelButton_->setText(QStringLiteral("Cancel"));
+    // Escape is the keyboard's way; the view keeps the focus.
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->setAutoRaise(true);
+    cancelButton_->hide();
+    connect(cancelButton_, &QToolButton::clicked, this, &TForm1::cancelCommand);
+    statusBar()->addPermanentWidget(cancelButton_);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(100);
     connect(progressTimer_, &QTimer::timeout, this, &TForm1::showProgress);
@@ -195,15 +204,41 @@ void TForm1::runInBackground(bool loadAsAppended, const std::function<void()>& w
         QApplication::restoreOverrideCursor();
     });
     view_->prepareCommand(loadAsAppended);
-    runServicingWindow([this, &work] {
-        try {
-            work();
-        } catch (...) {
-            view_->finishCommand(false);
-            throw;
+    const InputDuringWork allowed{cancelButton_, [this] { cancelCommand(); }};
+    runServicingWindow(
+        [this, &work] {
+            try {
+                work();
+                view_->finishCommand(FormExtractView::Outcome::Succeeded);
+            } catch (const CommandCancelled&) {
+                view_->finishCommand(FormExtractView::Outcome::Cancelled);
+                throw;
+            } catch (...) {
+                view_->finishCommand(FormExtractView::Outcome::Failed);
+                throw;
+            }
+        },
+        allowed);
+}
+
+void TForm1::cancelCommand() {
+    if (workRunning_) {
+        view_->requestStop();
+    }
+}
+
+void TForm1::cancelAndClose() {
+    cancelCommand();
+    waitingCommands_.clear();
+    if (commandRunning_) {
+        // A dialog the command waits on is dismissed; the window closes once the command ends.
+        closeRequested_ = true;
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
         }
-        view_->finishCommand(true);
-    });
+        return;
+    }
+    close();
 }
 
 void TForm1::setProgressTiming(std::chrono::milliseconds shownAfter,
@@ -223,12 +258,14 @@ void TForm1::showProgress() {
     }
     progressBar_->setValue(static_cast<int>(view_->progress() * 100));
     progressBar_->show();
+    cancelButton_->show();
 }
 
 void TForm1::endProgress() {
     progressTimer_->stop();
     progressBar_->hide();
     progressBar_->reset();
+    cancelButton_->hide();
 }
 
 void TForm1::setUpHelp() {

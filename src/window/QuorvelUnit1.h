@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QToolButton;
 class QTimer;
 class QsciScintilla;
 
@@ -68,6 +69,14 @@ class TForm1 : public QMainWindow {
     // for shownAfter (half a second), brought up to date every `every` (a tenth of a second).
     QProgressBar* progressBar() const { return progressBar_; }
     void setProgressTiming(std::chrono::milliseconds shownAfter, std::chrono::milliseconds every);
+    // Beside the bar while it shows: ends the running command, as Escape does.
+    QToolButton* cancelButton() const { return cancelButton_; }
+    // Asks the running command to stop: it ends as a failed one does, without an error box, and
+    // everything is as it was before it. Nothing happens when no command runs.
+    void cancelCommand();
+    // The program is asked to end (logout, a signal): the running command is cancelled and the
+    // window closes once it has ended.
+    void cancelAndClose();
 
     // Components.
     QsciScintilla* Memo1 = nullptr;
@@ -127,6 +136,7 @@ class TForm1 : public QMainWindow {
     HelpService* help_;
     std::unique_ptr<FormExtractView> view_;
     QProgressBar* progressBar_ = nullptr;
+    QToolButton* cancelButton_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     std::chrono::steady_clock::time_point commandStarted_;
     std::chrono::milliseconds progressShownAfter_{500};

@@ -12,7 +12,10 @@
 
 namespace quorvel {
 
-void runServicingWindow(const std::function<void()>& work) {
+void runServicingWindow(const std::function<void()>& work, const InputDuringWork& allowed) {
+    // Input is held here rather than left in the system's queue, which a nested loop can exclude
+    // but not look into: Escape has to be seen.
+    const HeldInput held(allowed);
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -23,7 +26,7 @@ void runServicingWindow(const std::function<void()>& work) {
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker.join();
     if (failure) {
         std::rethrow_exception(failure);

@@ -81,14 +81,47 @@ UnstorableCharacter notInWindows1252(std::string_view utf8) {
 
 }  // namespace
 
-ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory)
-    : widget_(widget), memory_(memory) {
+ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory,
+                   std::function<void()> stopPoint)
+    : widget_(widget), memory_(memory), stopPoint_(std::move(stopPoint)) {
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
     show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
 }
 
-ByteView::~ByteView() = default;
+ByteView::~ByteView() {
+    releaseHeldText();
+}
+
+void ByteView::holdShownText() {
+    releaseHeldText();
+    holding_ = true;
+}
+
+void ByteView::releaseHeldText() {
+    holding_ = false;
+    if (held_.document != nullptr) {
+        widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, held_.document);
+    }
+    held_ = {};
+}
+
+bool ByteView::restoreHeldText() {
+    if (held_.document == nullptr) {
+        return false;
+    }
+    const HeldText held = std::exchange(held_, {});
+    holding_ = false;
+    void* replaced = nullptr;
+    onThreadOf(&widget_, [&] { replaced = attach(held.document, held.encoding); });
+    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, replaced);
+    decodedFrom_ = ByteBuffer();
+    listCodec_.reset();
+    if (!held.codecEncoding.empty()) {
+        listCodec_ = EncodingCodec::open(held.codecEncoding);
+    }
+    return true;
+}
 
 void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
     abandon();
@@ -249,6 +282,7 @@ void ByteView::startLoader(std::size_t expectedBytes) {
 
 void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
     for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+        stopPoint();
         const std::string_view piece = bytes.substr(at, kPieceBytes);
         loader_->add(convert ? windows1252ToUtf8(piece) : std::string(piece));
         if (releaseLoaded) {
@@ -259,11 +293,13 @@ void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
 
 bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes) {
     // Every piece is proven before any is loaded.
-    std::optional<std::vector<std::string>> pieces = decodeExactly(codec, bytes, kPieceBytes);
+    std::optional<std::vector<std::string>> pieces =
+        decodeExactly(codec, bytes, kPieceBytes, stopPoint_);
     if (!pieces) {
         return false;
     }
     for (std::string& piece : *pieces) {
+        stopPoint();
         loader_->add(std::move(piece));
     }
     return true;
@@ -310,6 +346,7 @@ void ByteView::deliverDecoded(bool wait) {
 }
 
 void ByteView::deliverOne() {
+    stopPoint();
     std::optional<std::string> piece = decodedAhead_[delivered_++].get();
     if (!piece) {
         decodeFailed_ = true;
@@ -325,8 +362,14 @@ void ByteView::finishLoader(ByteEncoding encoding) {
 }
 
 void ByteView::show(void* document, ByteEncoding encoding) {
+    const ByteEncoding previousEncoding = encoding_;
     void* previous = nullptr;
     onThreadOf(&widget_, [&] { previous = attach(document, encoding); });
+    if (holding_ && held_.document == nullptr) {
+        // attach() gave us the reference the widget had.
+        held_ = {previous, previousEncoding, listCodec_ ? listCodec_->encoding() : std::string()};
+        return;
+    }
     // Freeing a big text takes a while: the thread that asked for the new one does it.
     widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, previous);
 }

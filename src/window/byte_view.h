@@ -40,7 +40,10 @@ class DocumentLoader;
 // One thread at a time uses a ByteView; what it does to the widget runs on the widget's thread.
 class ByteView {
   public:
-    explicit ByteView(QsciScintilla& widget, const MemoryGauge& memory = systemMemory());
+    // stopPoint is called before each piece of a new text is built, from any thread: it may
+    // throw to end the building (a command cancelled), and the widget keeps its text.
+    explicit ByteView(QsciScintilla& widget, const MemoryGauge& memory = systemMemory(),
+                      std::function<void()> stopPoint = {});
     ~ByteView();
 
     // Given the bytes appended so far, the size the whole text is expected to reach; 0 when
@@ -69,6 +72,11 @@ class ByteView {
     // Drops the new text and the lines appended, if any, and the widget keeps its text. True when
     // there was something to drop.
     bool abandon();
+    // From here on, the text the widget shows is kept when a new one takes its place, until
+    // releaseHeldText(); restoreHeldText() shows it again, and says whether it had been replaced.
+    void holdShownText();
+    bool restoreHeldText();
+    void releaseHeldText();
 
   private:
     // What the bytes appended since the view was emptied have been so far: as long as they are
@@ -108,9 +116,24 @@ class ByteView {
     void* attach(void* document, ByteEncoding encoding);
     std::string_view widgetUtf8() const;
     ViewBytes widgetBytes() const;
+    void stopPoint() const {
+        if (stopPoint_) {
+            stopPoint_();
+        }
+    }
 
     QsciScintilla& widget_;
     const MemoryGauge& memory_;
+    std::function<void()> stopPoint_;
+    // The text a command replaced, while it is held: its document (with a reference of ours) and
+    // how it was shown.
+    struct HeldText {
+        void* document = nullptr;
+        ByteEncoding encoding = ByteEncoding::Utf8;
+        std::string codecEncoding;  // the list's own encoding, if it was shown decoded
+    };
+    bool holding_ = false;
+    HeldText held_;
     ByteEncoding encoding_ = ByteEncoding::Utf8;  // of the widget's text
     // The encoding of the widget's text, where it is shown decoded from one of its own.
     std::optional<EncodingCodec> listCodec_;

@@ -8,6 +8,7 @@
 
 #include "error_box.h"
 #include "exceptions.h"
+#include "stop_request.h"
 
 namespace quorvel {
 
@@ -15,6 +16,9 @@ void CommandDispatcher::run(QWidget* owner, const std::function<void()>& command
     QString message;
     try {
         command();
+        return;
+    } catch (const CommandCancelled&) {
+        // The user's own doing: nothing to tell.
         return;
     } catch (const Exception& error) {
         // Messages carry paths as the file system spells them: bytes, UTF-8 on this desktop.

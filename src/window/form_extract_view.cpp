@@ -20,7 +20,7 @@ FormExtractView::FormExtractView(QsciScintilla& memo, QLabel& statusLabel,
                                  const MemoryGauge& memory)
     : memo_(memo),
       memory_(memory),
-      bytes_(std::make_unique<ByteView>(memo, memory)),
+      bytes_(std::make_unique<ByteView>(memo, memory, [this] { stopPoint(Phase::Showing); })),
       statusLine_(std::make_unique<StatusLine>(statusLabel)) {}
 
 FormExtractView::~FormExtractView() = default;
@@ -33,14 +33,24 @@ void FormExtractView::prepareCommand(bool loadAsAppended) {
     stepDone_ = 0;
     stepTotal_ = 0;
     statusBefore_ = statusLine_->latest();
+    stop_.reset();
+    // Until the command ends, a list it shows leaves the one it replaces at hand, for a cancel.
+    bytes_->holdShownText();
 }
 
-void FormExtractView::finishCommand(bool succeeded) {
-    if (succeeded) {
+void FormExtractView::finishCommand(Outcome outcome) {
+    if (outcome == Outcome::Succeeded) {
         bytes_->commit();
-    } else if (bytes_->abandon()) {
-        // A text that was complete is shown already (the failure came after it, saving the
-        // working file say); one that was not is dropped, and its running count with it.
+        bytes_->releaseHeldText();
+        return;
+    }
+    // A text that was complete is shown already (the failure came after it, saving the working
+    // file say); one that was not is dropped, and its running count with it. A cancel takes back
+    // even a complete one: the user asked for the command not to have happened.
+    const bool dropped = bytes_->abandon();
+    const bool restored = outcome == Outcome::Cancelled && bytes_->restoreHeldText();
+    bytes_->releaseHeldText();
+    if (dropped || restored) {
         statusLine_->set(statusBefore_);
     }
 }
@@ -76,6 +86,7 @@ double FormExtractView::progress() const {
 
 void FormExtractView::workDone(std::size_t done, std::size_t total) {
     reportStep(Step::Working, done, total);
+    stopPoint(Phase::Sorting);
 }
 
 void FormExtractView::reportStep(Step step, std::size_t done, std::size_t total) {
@@ -93,6 +104,7 @@ void FormExtractView::inputRead(std::size_t readBytes, std::size_t totalBytes) {
     inputReadBytes_.store(readBytes, std::memory_order_relaxed);
     inputTotalBytes_.store(totalBytes, std::memory_order_relaxed);
     reportStep(Step::Reading, readBytes, totalBytes);
+    stopPoint(Phase::Reading);
 }
 
 void FormExtractView::appendLine(std::string_view line) {
@@ -123,7 +135,11 @@ void FormExtractView::saveViewText(const std::string& fileName) {
         writeFileReplacing(fileName, textToSave(fileName).get(),
                            [this](std::size_t written, std::size_t total) {
                                reportStep(Step::Writing, written, total);
+                               stopPoint(Phase::Writing);
                            });
+    } catch (const CommandCancelled&) {
+        // The file is as it was, and so will the list be.
+        throw;
     } catch (...) {
         if (workingFile) {
             workingFileOutOfDate_ = true;

@@ -16,6 +16,7 @@
 #include "byte_view.h"
 #include "extract_view.h"
 #include "status_line.h"
+#include "stop_request.h"
 
 class QLabel;
 class QsciScintilla;
@@ -34,8 +35,20 @@ class FormExtractView : public ExtractView {
     // list replaces the scanned one at the end, so those are not loaded as they come).
     void prepareCommand(bool loadAsAppended);
     // Shows the command's new text, or, when the command failed, drops what it had not
-    // completed and puts the status line back. Runs on the command's thread.
-    void finishCommand(bool succeeded);
+    // completed and puts the status line back; a command cancelled has the list it replaced
+    // shown again too. Runs on the command's thread.
+    enum class Outcome { Succeeded, Failed, Cancelled };
+    void finishCommand(Outcome outcome);
+    // Asks the running command to stop at its next stop point (reading, sorting, building the
+    // view's text, writing a file), from any thread. It ends with CommandCancelled.
+    void requestStop() { stop_.request(); }
+    bool stopRequested() const { return stop_.requested(); }
+    // Where a command looks whether it is asked to stop: in the reading of its input, the sort,
+    // the building of the view's text, the writing of a file.
+    enum class Phase { Reading, Sorting, Showing, Writing };
+    // For tests: seen is called at every stop point, on the thread that reaches it (the sort's
+    // are several), before the request is looked at.
+    void setStopPointSeen(std::function<void(Phase)> seen) { stopPointSeen_ = std::move(seen); }
     // The status line's last text, on the label, before anything else is shown.
     void showStatus();
     QString statusText() const;
@@ -63,6 +76,7 @@ class FormExtractView : public ExtractView {
     double progress() const;
     void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
     void workDone(std::size_t done, std::size_t total) override;
+    void checkStop() const override { stopPoint(Phase::Reading); }
     void pauseUnserviced(std::chrono::milliseconds duration) override;
     const MemoryGauge& memory() const override { return memory_; }
 
@@ -71,8 +85,17 @@ class FormExtractView : public ExtractView {
     // cannot store raises Exception naming the file, the character and its line.
     ViewBytes textToSave(const std::string& fileName);
 
+    void stopPoint(Phase phase) const {
+        if (stopPointSeen_) {
+            stopPointSeen_(phase);
+        }
+        stop_.throwIfRequested();
+    }
+
     QsciScintilla& memo_;
     const MemoryGauge& memory_;
+    StopRequest stop_;
+    std::function<void(Phase)> stopPointSeen_;
     std::unique_ptr<ByteView> bytes_;
     std::unique_ptr<StatusLine> statusLine_;
     std::string statusBefore_;               // the status line's text when the command began

@@ -32,7 +32,8 @@ std::vector<Range> piecesOf(std::string_view text, std::size_t pieceBytes) {
 // Runs convert(codec, i) for every piece, spread over the cores, each with a codec of its own
 // (a codec converts one text at a time).
 template <typename Convert>
-void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Convert convert) {
+void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Convert convert,
+                            const std::function<void()>& stopPoint = {}) {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
                                                         std::max<std::size_t>(count, 1));
     runInParallel(workers, [&](std::size_t worker) {
@@ -42,6 +43,9 @@ void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Conve
         }
         const EncodingCodec& mine = own ? *own : codec;
         for (std::size_t i = worker; i < count; i += workers) {
+            if (stopPoint) {
+                stopPoint();
+            }
             if (!convert(mine, i)) {
                 return;
             }
@@ -65,21 +69,26 @@ std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceB
 
 std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
                                                       std::string_view bytes,
-                                                      std::size_t pieceBytes) {
+                                                      std::size_t pieceBytes,
+                                                      const std::function<void()>& stopPoint) {
     const std::vector<Range> ranges = piecesOf(bytes, pieceBytes);
     std::vector<std::string> pieces(ranges.size());
     std::atomic<bool> failed = false;
-    forEachPieceInParallel(codec, ranges.size(), [&](const EncodingCodec& mine, std::size_t i) {
-        const std::string_view piece = bytes.substr(ranges[i].from, ranges[i].to - ranges[i].from);
-        if (isAscii(piece)) {
-            pieces[i] = piece;
-        } else if (std::optional<std::string> utf8 = mine.roundTripUtf8(piece)) {
-            pieces[i] = std::move(*utf8);
-        } else {
-            failed = true;
-        }
-        return !failed;
-    });
+    forEachPieceInParallel(
+        codec, ranges.size(),
+        [&](const EncodingCodec& mine, std::size_t i) {
+            const std::string_view piece =
+                bytes.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+            if (isAscii(piece)) {
+                pieces[i] = piece;
+            } else if (std::optional<std::string> utf8 = mine.roundTripUtf8(piece)) {
+                pieces[i] = std::move(*utf8);
+            } else {
+                failed = true;
+            }
+            return !failed;
+        },
+        stopPoint);
     if (failed) {
         return std::nullopt;
     }

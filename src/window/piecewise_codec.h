@@ -7,6 +7,7 @@
 // the encodings shown through a codec spans one), converted on every core.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,12 @@ namespace quorvel {
 std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes);
 
 // The bytes as UTF-8, in pieces of about pieceBytes, only if every piece comes back exactly.
+// stopPoint, when given, is called before each piece on the thread that converts it; what it
+// throws ends the conversion and comes out here.
 std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
                                                       std::string_view bytes,
-                                                      std::size_t pieceBytes);
+                                                      std::size_t pieceBytes,
+                                                      const std::function<void()>& stopPoint = {});
 
 // Valid UTF-8 in the codec's encoding, or the first character it cannot store, with its line
 // counted in the whole text.

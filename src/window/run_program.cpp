@@ -4,9 +4,11 @@
 #include "run_program.h"
 
 #include <QApplication>
+#include <csignal>
 
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
+#include "end_signals.h"
 #include "error_box.h"
 #include "help_window.h"
 #include "program_icon.h"
@@ -22,9 +24,22 @@ int runProgram(const Edition& edition) {
     if (edition.hasHelp) {
         help = std::make_unique<HelpService>(helpBookFolder(QApplication::applicationDirPath()));
     }
-    TForm1 Form1(edition, dispatcher, fileChooser, help.get());
-    Form1.show();
-    return QApplication::exec();
+    int endedBy = 0;
+    int status = 0;
+    {
+        TForm1 Form1(edition, dispatcher, fileChooser, help.get());
+        const EndSignals endSignals([&Form1](int) { Form1.cancelAndClose(); });
+        Form1.show();
+        status = QApplication::exec();
+        endedBy = endSignals.received();
+    }
+    if (endedBy != 0) {
+        // Ended by a signal once its work was put back in order, the program says so as the
+        // signal would have: whoever sent it sees the process killed by it.
+        std::signal(endedBy, SIG_DFL);
+        std::raise(endedBy);
+    }
+    return status;
 }
 
 }  // namespace quorvel

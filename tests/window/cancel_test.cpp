@@ -1,0 +1,207 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "form_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::entriesOf;
+using testing::FormTest;
+using testing::readBytes;
+using testing::writeBytes;
+using Phase = FormExtractView::Phase;
+using namespace std::chrono_literals;
+
+enum class Command { Open, OpenSorted, Convert, Save };
+enum class Way { Escape, CancelButton };
+
+struct CancelCase {
+    const char* name;
+    Command command;
+    Phase phase;
+    Way way = Way::Escape;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& c) {
+    return out << c.name;
+}
+
+// A page of about 16 MB: its list is big enough for every phase to have several stop points.
+std::string bigPageHtml() {
+    std::string html;
+    std::size_t n = 0;
+    while (html.size() < 16'000'000) {
+        // Not in order, so that the sort has work to do.
+        html += "<p><a href=\"http://x.example/" + std::to_string((n++ * 7919) % 100'003) +
+                "\">a link's text</a></p>\n";
+    }
+    return html;
+}
+
+class Cancel : public FormTest, public ::testing::WithParamInterface<CancelCase> {
+  protected:
+    // From the first stop point of the phase on, the user asks for a stop the given way, and the
+    // command is held at that point until the window has seen the request: so the command is
+    // cancelled in that phase and no other.
+    void cancelAt(Phase phase, Way way) {
+        form.setProgressTiming(0ms, 1ms);  // the Cancel button shows at once
+        form.view().setStopPointSeen([this, phase, way](Phase seen) {
+            if (seen != phase || reached_.exchange(true)) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                &form, [this, way] { ask(way); }, Qt::QueuedConnection);
+            for (int waited = 0; !form.view().stopRequested() && waited < 10'000; ++waited) {
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    void ask(Way way) {
+        if (way == Way::Escape) {
+            QApplication::postEvent(
+                form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QApplication::postEvent(
+                form.Memo1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
+        QToolButton* button = form.cancelButton();
+        if (!button->isVisible()) {
+            QTimer::singleShot(1ms, &form, [this, way] { ask(way); });
+            return;
+        }
+        // A click as the system gives it: to the window, at the button's place.
+        const QPointF at = button->mapTo(&form, button->rect().center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, form.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(form.windowHandle(), &click);
+        }
+    }
+    bool reached() const { return reached_; }
+
+  private:
+    std::atomic<bool> reached_ = false;
+};
+
+TEST_P(Cancel, leavesTheViewItsStatusLineAndTheFilesAsTheyWere) {
+    const CancelCase& c = GetParam();
+    const std::string big = dir.file("big.html");
+    writeBytes(big, bigPageHtml());
+    const std::string target = dir.file("links.csv");
+    writeBytes(target, "the user's old file\r\n");
+    // The list before: a small page's, or, for the conversion, the big page's, whose working
+    // file it reads.
+    open(c.command == Command::Convert ? big : page("<a href=\"http://x/\">x</a><p><a>y</a>"));
+    ASSERT_TRUE(errorBox.shown.empty());
+    const std::string viewBefore = viewBytes();
+    const QString statusBefore = form.statusText();
+    const std::string workingFileBefore = readBytes("urlsave.txt");
+    const std::vector<std::string> folderBefore = entriesOf(dir.path());
+
+    form.Sort1->setChecked(c.command == Command::OpenSorted);
+    cancelAt(c.phase, c.way);
+    switch (c.command) {
+        case Command::Open:
+        case Command::OpenSorted:
+            open(big);
+            break;
+        case Command::Convert:
+            form.ConverttoCSV1->trigger();
+            break;
+        case Command::Save:
+            saveAs(target);
+            break;
+    }
+    form.view().setStopPointSeen({});
+
+    ASSERT_TRUE(reached()) << "the command never reached the phase";
+    EXPECT_TRUE(errorBox.shown.empty()) << "a cancel is not an error";
+    EXPECT_EQ(viewBytes(), viewBefore);
+    EXPECT_EQ(form.statusText(), statusBefore);
+    EXPECT_EQ(readBytes("urlsave.txt"), workingFileBefore);
+    EXPECT_EQ(readBytes(target), "the user's old file\r\n");
+    EXPECT_EQ(entriesOf(dir.path()), folderBefore) << "something was left beside the files";
+    EXPECT_FALSE(form.commandRunning());
+    EXPECT_FALSE(form.progressBar()->isVisible());
+    EXPECT_FALSE(form.cancelButton()->isVisible());
+
+    // And the next command runs as usual.
+    form.Sort1->setChecked(false);
+    open(page("<a href=\"http://z/\">z</a>"));
+    EXPECT_EQ(viewBytes(), "<a href=\"http://z/\">z</a><br>\r\n");
+    EXPECT_EQ(readBytes("urlsave.txt"), "<a href=\"http://z/\">z</a><br>\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPhase, Cancel,
+    ::testing::Values(CancelCase{"openReading", Command::Open, Phase::Reading},
+                      // Lines are loaded into the new document while the page is read.
+                      CancelCase{"openShowing", Command::Open, Phase::Showing},
+                      // The list is complete and shown; only the working file is left to write.
+                      CancelCase{"openWriting", Command::Open, Phase::Writing},
+                      CancelCase{"sortedOpenReading", Command::OpenSorted, Phase::Reading},
+                      CancelCase{"sortedOpenSorting", Command::OpenSorted, Phase::Sorting},
+                      CancelCase{"sortedOpenShowing", Command::OpenSorted, Phase::Showing},
+                      CancelCase{"sortedOpenWriting", Command::OpenSorted, Phase::Writing},
+                      CancelCase{"sortedOpenSortingByTheButton", Command::OpenSorted,
+                                 Phase::Sorting, Way::CancelButton},
+                      CancelCase{"convertReading", Command::Convert, Phase::Reading},
+                      CancelCase{"convertShowing", Command::Convert, Phase::Showing},
+                      CancelCase{"saveWriting", Command::Save, Phase::Writing},
+                      CancelCase{"saveWritingByTheButton", Command::Save, Phase::Writing,
+                                 Way::CancelButton}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+class InputDuringACommand : public FormTest {};
+
+// Keys other than Escape wait for the command's end, and then go where they would have gone: a
+// character typed during "Open HTML" lands in the new list, not in the old one being replaced.
+TEST_F(InputDuringACommand, otherKeysWaitForTheCommandsEnd) {
+    const std::string big = page(bigPageHtml());
+    std::atomic<bool> typed = false;
+    form.view().setStopPointSeen([&](Phase seen) {
+        if (seen == Phase::Reading && !typed.exchange(true)) {
+            QApplication::postEvent(form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_X,
+                                                              Qt::NoModifier, QStringLiteral("x")));
+            // The window's loop runs meanwhile, so the key would be in if it did not wait.
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    open(big);
+    form.view().setStopPointSeen({});
+    ASSERT_TRUE(typed);
+    QApplication::processEvents();
+    const std::string list = viewBytes();
+    ASSERT_GT(list.size(), 1'000'000U);
+    EXPECT_EQ(list.substr(0, 4), "x<a ");
+    EXPECT_TRUE(errorBox.shown.empty());
+}
+
+// Escape with no command running is the view's, as it always was: nothing is cancelled later.
+TEST_F(InputDuringACommand, escapeBetweenCommandsCancelsNothing) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.Memo1, &escape);
+    open(page("<a href=\"http://x/\">x</a>"));
+    EXPECT_EQ(viewBytes(), "<a href=\"http://x/\">x</a><br>\r\n");
+    EXPECT_TRUE(errorBox.shown.empty());
+}
+
+}  // namespace
+}  // namespace quorvel
