@@ -24,12 +24,16 @@ int runProgram(const Edition& edition) {
     if (edition.hasHelp) {
         help = std::make_unique<HelpService>(helpBookFolder(QApplication::applicationDirPath()));
     }
+    TForm1 Form1(edition, dispatcher, fileChooser, help.get());
+    return runUntilClosed(Form1);
+}
+
+int runUntilClosed(TForm1& form) {
     int endedBy = 0;
     int status = 0;
     {
-        TForm1 Form1(edition, dispatcher, fileChooser, help.get());
-        const EndSignals endSignals([&Form1](int) { Form1.cancelAndClose(); });
-        Form1.show();
+        const EndSignals endSignals([&form](int) { form.cancelAndClose(); });
+        form.show();
         status = QApplication::exec();
         endedBy = endSignals.received();
     }

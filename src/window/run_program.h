@@ -6,9 +6,14 @@
 namespace quorvel {
 
 struct Edition;
+class TForm1;
 
 // Start-up, once the application exists: the main window of the edition, shown, and the event
 // loop until it is closed.
 int runProgram(const Edition& edition);
+
+// Shows the window and runs the event loop until it is closed. SIGTERM, SIGHUP and SIGINT cancel
+// the running command and close it; the process then ends by the signal, its files in order.
+int runUntilClosed(TForm1& form);
 
 }  // namespace quorvel
