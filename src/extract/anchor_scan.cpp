@@ -133,6 +133,29 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& 
     view.inputRead(size, size);
 }
 
+// The text converted a piece of a few megabytes at a time, each ending after a line feed (no
+// character of the encodings converted through a codec holds that byte), with a stop point between
+// pieces; nothing when a piece does not convert.
+template <typename Convert>
+std::optional<std::string> convertInPieces(std::string_view text, const ExtractView& view,
+                                           Convert convert) {
+    constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+    std::string whole;
+    whole.reserve(text.size());
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', std::min(text.size(), from + kPieceBytes));
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::optional<std::string> piece = convert(text.substr(from, end - from));
+        if (!piece) {
+            return std::nullopt;
+        }
+        whole += *piece;
+        from = end;
+        view.checkStop();
+    }
+    return whole;
+}
+
 // Lines in an encoding of their own, sorted as the UTF-8 they decode to and given back in their
 // encoding: each line comes back exactly, as the whole text does. False, with nothing done,
 // where the text is ASCII (sorted as it is) or does not come back exactly.
@@ -146,12 +169,24 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
         return false;
     }
     requireMemory(view.memory(), 3 * text.size() + sortMemoryNeed(text));
-    const std::optional<std::string> utf8 = codec->roundTripUtf8(text);
+    const std::optional<std::string> utf8 = convertInPieces(
+        text, view, [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
     if (!utf8) {
         return false;
     }
-    auto bytes = codec->fromUtf8(sortedText(*utf8, collator, {}, progress).text);
-    sorted.text = std::move(std::get<std::string>(bytes));
+    const std::string sortedUtf8 = sortedText(*utf8, collator, {}, progress).text;
+    std::optional<std::string> bytes = convertInPieces(
+        sortedUtf8, view, [&](std::string_view piece) -> std::optional<std::string> {
+            auto encoded = codec->fromUtf8(piece);
+            if (auto* bytes = std::get_if<std::string>(&encoded)) {
+                return std::move(*bytes);
+            }
+            return std::nullopt;
+        });
+    if (!bytes) {
+        return false;
+    }
+    sorted.text = std::move(*bytes);
     // The view shows them through the same codec; the encoding given is only what it falls back
     // on, as for any text it cannot decode.
     sorted.encoding = detectEncoding(sorted.text);

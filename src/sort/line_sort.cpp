@@ -174,10 +174,10 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
 SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan,
                       const SortProgress& progress) {
     SortedText sorted;
-    // Before the runs are sorted, nothing is done yet, but progress is told all the same.
+    // While the lines are found, the work is not known yet: progress is told none of none.
     Checkpoints checkpoints([&] {
         if (progress) {
-            progress(0, 2 * text.size());
+            progress(0, 0);
         }
     });
     LineTable table(cutAtNul(text), checkpoints);

@@ -30,8 +30,9 @@ struct SortPlan {
 
 // Told how far a sort has come, in units of which there are total: called from the sorting
 // threads, often (on each thread at least once for every megabyte or so of the work, the passes
-// before the sorting proper included), so cheap and safe from any thread. What it throws ends the
-// sort and comes out of it: that is how a sort is stopped.
+// before the sorting proper included, told 0 of 0 as the work is not known yet), so cheap and
+// safe from any thread. What it throws ends the sort and comes out of it: that is how a sort is
+// stopped.
 using SortProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // The lines of text (the load rule of line_list.h) in the collator's order, joined by the join

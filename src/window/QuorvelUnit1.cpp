@@ -82,6 +82,10 @@ void TForm1::createView() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(13.0 * 72.0 / Memo1->logicalDpiY());
     Memo1->setFont(font);
+    // No annotations: the widget shows them by default, and so walks every line of a text each
+    // time one is put in it, which for a big list is most of the time that takes.
+    Memo1->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE,
+                         static_cast<unsigned long>(QsciScintillaBase::ANNOTATION_HIDDEN));
     Memo1->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
     Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

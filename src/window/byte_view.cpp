@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -91,6 +92,9 @@ ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory,
 
 ByteView::~ByteView() {
     releaseHeldText();
+    if (releasing_.valid()) {
+        releasing_.wait();
+    }
 }
 
 void ByteView::holdShownText() {
@@ -101,9 +105,23 @@ void ByteView::holdShownText() {
 void ByteView::releaseHeldText() {
     holding_ = false;
     if (held_.document != nullptr) {
-        widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, held_.document);
+        releaseLater(held_.document);
     }
     held_ = {};
+}
+
+void ByteView::releaseLater(void* document) {
+    if (releasing_.valid()) {
+        releasing_.wait();
+    }
+    const auto release = [this, document] {
+        widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    };
+    try {
+        releasing_ = std::async(std::launch::async, release);
+    } catch (const std::system_error&) {
+        release();  // no thread to be had: here, then
+    }
 }
 
 bool ByteView::restoreHeldText() {
@@ -114,7 +132,7 @@ bool ByteView::restoreHeldText() {
     holding_ = false;
     void* replaced = nullptr;
     onThreadOf(&widget_, [&] { replaced = attach(held.document, held.encoding); });
-    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, replaced);
+    releaseLater(replaced);
     decodedFrom_ = ByteBuffer();
     listCodec_.reset();
     if (!held.codecEncoding.empty()) {
@@ -370,8 +388,7 @@ void ByteView::show(void* document, ByteEncoding encoding) {
         held_ = {previous, previousEncoding, listCodec_ ? listCodec_->encoding() : std::string()};
         return;
     }
-    // Freeing a big text takes a while: the thread that asked for the new one does it.
-    widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, previous);
+    releaseLater(previous);
 }
 
 void ByteView::commit() {

@@ -112,6 +112,9 @@ class ByteView {
     void finishLoader(ByteEncoding encoding);
     // Puts the document in the widget, whose thread is asked to do it, and frees the one it had.
     void show(void* document, ByteEncoding encoding);
+    // Freeing a big text takes a while: a thread of its own does it while the window and the
+    // command go on, one text at a time.
+    void releaseLater(void* document);
     // The widget's thread. Returns the document the widget had, with a reference to drop.
     void* attach(void* document, ByteEncoding encoding);
     std::string_view widgetUtf8() const;
@@ -134,6 +137,7 @@ class ByteView {
     };
     bool holding_ = false;
     HeldText held_;
+    std::future<void> releasing_;
     ByteEncoding encoding_ = ByteEncoding::Utf8;  // of the widget's text
     // The encoding of the widget's text, where it is shown decoded from one of its own.
     std::optional<EncodingCodec> listCodec_;

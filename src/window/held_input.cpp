@@ -49,8 +49,10 @@ HeldInput::~HeldInput() {
 
 bool HeldInput::eventFilter(QObject* receiver, QEvent* event) {
     // A shortcut is decided when its key comes (the focused widget may claim the key first, by
-    // accepting the override); the shortcut's own event is what waits.
-    const bool input = event->isInputEvent() || event->type() == QEvent::Shortcut;
+    // accepting the override); the shortcut's own event is what waits. Text from an input method
+    // waits as keys do.
+    const bool input = event->isInputEvent() || event->type() == QEvent::Shortcut ||
+                       event->type() == QEvent::InputMethod;
     if (!input) {
         return false;
     }

@@ -5,11 +5,13 @@
 
 #include "exceptions.h"
 #include "line_list.h"
+#include "stop_request.h"
 #include "text_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -268,6 +270,56 @@ TEST(LineSort, progressRisesToTheWholeWorkFromEveryThread) {
             most = std::max(most, done);
         }
         EXPECT_EQ(most, work);
+    }
+}
+
+// A throw from progress is how a sort is stopped: it comes out of the sort, whichever thread
+// threw it, and every thread stops at its next report. Reports come from the passes over the
+// whole text before the runs are sorted too (none of none done), so a stop is never kept waiting
+// for those.
+TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < 24'000'000; ++i) {
+        text += "a line to sort " + std::to_string((i * 7919) % 1'000'003) + "\n";
+    }
+    struct StopCase {
+        const char* name;
+        // Whether the report at which the sort is stopped is this one.
+        bool (*stopAt)(std::size_t done, std::size_t total);
+    };
+    const StopCase cases[] = {
+        {"while the lines are found", [](std::size_t, std::size_t total) { return total == 0; }},
+        {"while the runs are sorted",
+         [](std::size_t done, std::size_t total) { return done > 0 && done < total / 2; }},
+        {"while the runs are merged",
+         [](std::size_t done, std::size_t total) { return done > total / 2 && done < total; }},
+    };
+    const SortPlan plan{4, SortPlan{}.runBytes};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stopped = false;
+        std::atomic<int> reportsAfter = 0;
+        bool firstWasNoneOfNone = false;
+        std::atomic<bool> first = true;
+        EXPECT_THROW(sortedText(text, LocaleCollator(""), plan,
+                                [&](std::size_t done, std::size_t total) {
+                                    if (first.exchange(false)) {
+                                        firstWasNoneOfNone = done == 0 && total == 0;
+                                    }
+                                    if (stopped) {
+                                        ++reportsAfter;
+                                        throw CommandCancelled();
+                                    }
+                                    if (c.stopAt(done, total)) {
+                                        stopped = true;
+                                        throw CommandCancelled();
+                                    }
+                                }),
+                     CommandCancelled);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(firstWasNoneOfNone);
+        // At most one more report from each of the other threads.
+        EXPECT_LE(reportsAfter, 3);
     }
 }
 

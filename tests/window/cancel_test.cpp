@@ -176,17 +176,29 @@ class InputDuringACommand : public FormTest {};
 TEST_F(InputDuringACommand, otherKeysWaitForTheCommandsEnd) {
     const std::string big = page(bigPageHtml());
     std::atomic<bool> typed = false;
+    std::atomic<bool> posted = false;
     form.view().setStopPointSeen([&](Phase seen) {
         if (seen == Phase::Reading && !typed.exchange(true)) {
-            QApplication::postEvent(form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_X,
-                                                              Qt::NoModifier, QStringLiteral("x")));
+            // Made on the window's thread, whose input devices the event names.
+            QMetaObject::invokeMethod(
+                &form,
+                [&] {
+                    QApplication::postEvent(
+                        form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                                  QStringLiteral("x")));
+                    posted = true;
+                },
+                Qt::QueuedConnection);
+            for (int waited = 0; !posted && waited < 10'000; ++waited) {
+                std::this_thread::sleep_for(1ms);
+            }
             // The window's loop runs meanwhile, so the key would be in if it did not wait.
             std::this_thread::sleep_for(50ms);
         }
     });
     open(big);
     form.view().setStopPointSeen({});
-    ASSERT_TRUE(typed);
+    ASSERT_TRUE(posted);
     QApplication::processEvents();
     const std::string list = viewBytes();
     ASSERT_GT(list.size(), 1'000'000U);
