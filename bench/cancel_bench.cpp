@@ -7,7 +7,7 @@
 // to the command's return, and checks that the status line, the working file and the list's size
 // are as they were. Then runs each command whole and reports the longest stretch in which no stop
 // point was reached: the longest a cancel can wait, wherever it comes.
-//   quorvel_cancel_bench [megabytes]   (default 1000)
+//   quorvel_cancel_bench [megabytes] [stretches]   (default 1000; "stretches": only those)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,29 +109,41 @@ class CancelAt {
 class StretchWatch {
   public:
     explicit StretchWatch(TForm1& form) : form_(form), last_(Clock::now()) {
-        form_.view().setStopPointSeen([this](Phase) { passed(); });
+        form_.view().setStopPointSeen([this](Phase phase) { passed(phase); });
     }
     ~StretchWatch() { form_.view().setStopPointSeen({}); }
     StretchWatch(const StretchWatch&) = delete;
     StretchWatch& operator=(const StretchWatch&) = delete;
 
-    double longestMs() {
-        passed();
-        return std::chrono::duration<double, std::milli>(longest_).count();
+    // The longest stretch, and between which phases' stop points it fell ("end": the command's).
+    std::string longest() {
+        passed(std::nullopt);
+        char text[96];
+        std::snprintf(text, sizeof text, "%7.1f ms   from %s to %s",
+                      std::chrono::duration<double, std::milli>(longest_).count(),
+                      from_ ? phaseName(*from_) : "the start", to_ ? phaseName(*to_) : "the end");
+        return text;
     }
 
   private:
-    void passed() {
+    void passed(std::optional<Phase> phase) {
         const std::lock_guard lock(mutex_);
         const Clock::time_point now = Clock::now();
-        longest_ = std::max(longest_, now - last_);
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            from_ = lastPhase_;
+            to_ = phase;
+        }
         last_ = now;
+        lastPhase_ = phase;
     }
 
     TForm1& form_;
     std::mutex mutex_;
     Clock::time_point last_;
+    std::optional<Phase> lastPhase_;
     Clock::duration longest_{};
+    std::optional<Phase> from_, to_;
 };
 
 struct Case {
@@ -182,7 +196,8 @@ int main(int argc, char** argv) {
     };
     std::printf("%-16s %-8s %8s  %s\n", "command", "phase", "delay", "Escape to the command's end");
     bool allRight = true;
-    for (const Case& c : cases) {
+    const bool stretchesOnly = argc > 2 && std::string_view(argv[2]) == "stretches";
+    for (const Case& c : stretchesOnly ? std::span<const Case>() : std::span<const Case>(cases)) {
         for (const int delay : {0, 300}) {
             // As before, and as the last command left them: one that ended before it could be
             // cancelled changed them.
@@ -228,7 +243,7 @@ int main(int argc, char** argv) {
                                : QString::fromStdString(page)};
         StretchWatch watch(form);
         (form.*action)->trigger();
-        std::printf("%-16s %7.1f ms\n", command, watch.longestMs());
+        std::printf("%-16s %s\n", command, watch.longest().c_str());
     }
     return allRight && errorBox.shown.empty() ? 0 : 1;
 }

@@ -8,8 +8,9 @@
 #   bash scripts/bench.sh          everything
 #   bash scripts/bench.sh sort     the sort step beside sort -f only
 #   bash scripts/bench.sh window   the real window only, without and with "Sort"
-# QUORVEL_BENCH_MB changes the page size; QUORVEL_BENCH_BUILD_DIR the build folder of the preset
-# "bench" (build-bench).
+#   bash scripts/bench.sh cancel   Escape pressed in each phase of each command, on a 1 GB page
+# QUORVEL_BENCH_MB changes the page size (QUORVEL_CANCEL_MB the cancel's, 1000 MB); and
+# QUORVEL_BENCH_BUILD_DIR the build folder of the preset "bench" (build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,6 +61,12 @@ cmake --preset bench -B "$build" >/dev/null
 if [ "$only" = sort ]; then
     cmake --build "$build" -j "$jobs" --target quorvel_sort_bench quorvel_peak_memory
     bench_sort
+    exit 0
+fi
+if [ "$only" = cancel ]; then
+    cmake --build "$build" -j "$jobs" --target quorvel_cancel_bench
+    # A cancel's wait is measured on a big page, whatever QUORVEL_BENCH_MB says.
+    QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_cancel_bench" "${QUORVEL_CANCEL_MB:-1000}"
     exit 0
 fi
 if [ "$only" = window ]; then

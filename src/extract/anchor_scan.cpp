@@ -168,7 +168,7 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     if (!codec) {
         return false;
     }
-    requireMemory(view.memory(), 3 * text.size() + sortMemoryNeed(text));
+    requireMemory(view.memory(), 3 * text.size() + sortMemoryNeed(text, progress));
     const std::optional<std::string> utf8 = convertInPieces(
         text, view, [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
     if (!utf8) {
@@ -232,7 +232,7 @@ void sortViewLines(ExtractView& view, const std::string& encoding) {
     // the new one and an entry per line must fit beside it.
     {
         const ViewBytes text = view.viewBytes();
-        requireMemory(view.memory(), sortMemoryNeed(text.get()));
+        requireMemory(view.memory(), sortMemoryNeed(text.get(), progress));
         if (!sortDecoded(text.get(), encoding, view, collator, progress, sorted)) {
             sorted = sortedText(text.get(), collator, {}, progress);
         }

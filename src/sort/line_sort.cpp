@@ -187,7 +187,14 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     const std::size_t size = table.joinedSize(lines);
     sorted.text.reserve(size);
     adviseHugePages(sorted.text.data(), size);
-    sorted.text.resize(size);
+    // Sized a step at a time: the system hands out and clears the memory as it is first touched,
+    // which for a big list takes seconds, and a stop must not wait for all of it.
+    constexpr std::size_t kSizingStep = std::size_t{16} << 20;
+    while (sorted.text.size() < size) {
+        const std::size_t step = std::min(kSizingStep, size - sorted.text.size());
+        sorted.text.resize(sorted.text.size() + step);
+        checkpoints.passed(step);
+    }
     if (lines.size() < 2) {
         char* out = sorted.text.data();
         for (const PackedLine& line : lines) {
@@ -268,10 +275,19 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     return sorted;
 }
 
-std::size_t sortMemoryNeed(std::string_view text) {
-    // Every CR and every LF may end a line, and the last line may have no break.
-    const auto breaks = static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
+std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress) {
+    // Every CR and every LF may end a line, and the last line may have no break. Counted a piece
+    // at a time, each byte value on its own (which the compiler does many bytes at a time).
+    std::size_t breaks = 0;
+    constexpr auto kPieceBytes = static_cast<std::size_t>(kProgressBytes);
+    for (std::size_t from = 0; from < text.size(); from += kPieceBytes) {
+        const std::string_view piece = text.substr(from, kPieceBytes);
+        breaks += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\r') +
+                                           std::count(piece.begin(), piece.end(), '\n'));
+        if (progress) {
+            progress(0, 0);
+        }
+    }
     return text.size() + 2 * (breaks + 1) + (breaks + 1) * sizeof(PackedLine);
 }
 

@@ -43,7 +43,9 @@ using SortProgress = std::function<void(std::size_t done, std::size_t total)>;
 SortedText sortedText(std::string_view text, const LocaleCollator& collator,
                       const SortPlan& plan = {}, const SortProgress& progress = {});
 
-// At most the memory sortedText(text) takes: the sorted text and an entry per line.
-std::size_t sortMemoryNeed(std::string_view text);
+// At most the memory sortedText(text) takes: the sorted text and an entry per line. A big text
+// takes a while to count: progress is told none of none as it goes, and may stop it as it stops a
+// sort.
+std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress = {});
 
 }  // namespace quorvel

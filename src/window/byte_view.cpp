@@ -31,6 +31,9 @@ namespace {
 // Lines go to the document in pieces of this size; a few wait at most.
 constexpr std::size_t kPieceBytes = 4 << 20;
 
+// The room a new document has past the text it is made for.
+constexpr std::size_t kRoomBytes = 64 << 10;
+
 // The document keeps where each line starts, and grows that list by copying it.
 constexpr std::size_t kIndexBytesPerLine = 16;
 
@@ -92,8 +95,8 @@ ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory,
 
 ByteView::~ByteView() {
     releaseHeldText();
-    if (releasing_.valid()) {
-        releasing_.wait();
+    if (freeing_.valid()) {
+        freeing_.wait();
     }
 }
 
@@ -110,17 +113,31 @@ void ByteView::releaseHeldText() {
     held_ = {};
 }
 
-void ByteView::releaseLater(void* document) {
-    if (releasing_.valid()) {
-        releasing_.wait();
+void ByteView::dropLoader() {
+    if (!loader_) {
+        return;
     }
-    const auto release = [this, document] {
+    // Its thread may be in the middle of a piece, which it cannot leave.
+    inBackground([loader = std::shared_ptr<DocumentLoader>(std::move(loader_))]() mutable {
+        loader.reset();
+    });
+}
+
+void ByteView::releaseLater(void* document) {
+    inBackground([this, document] {
         widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
-    };
+    });
+}
+
+void ByteView::inBackground(std::function<void()>&& freeing) {
+    if (freeing_.valid()) {
+        freeing_.wait();
+    }
     try {
-        releasing_ = std::async(std::launch::async, release);
+        // Moved, so that what it holds is freed there and nowhere else.
+        freeing_ = std::async(std::launch::async, std::move(freeing));
     } catch (const std::system_error&) {
-        release();  // no thread to be had: here, then
+        freeing();  // no thread to be had: here, then
     }
 }
 
@@ -149,7 +166,7 @@ void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
 }
 
 void ByteView::forgetAppended() {
-    loader_.reset();
+    dropLoader();
     forgetDecodedAhead();
     classified_ = 0;
     appended_ = Appended::Ascii;
@@ -280,7 +297,7 @@ void ByteView::handOverDecoding(bool last) {
     } else {
         // Shown the usual way instead, from the start.
         newCodec_.reset();
-        loader_.reset();
+        dropLoader();
         startLoader(pending_.size());
         load(pending_.view(), appended_ == Appended::Windows1252, true);
     }
@@ -291,11 +308,31 @@ void ByteView::handOverDecoding(bool last) {
 void ByteView::startLoader(std::size_t expectedBytes) {
     // A loader is a document of its own, not yet any widget's: Scintilla makes it for filling
     // away from the window's thread, so it is asked for here rather than on that thread, where
-    // setting its room aside would stall the window.
-    const long loader =
-        widget_.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
-                              static_cast<unsigned long>(expectedBytes), kDocumentOptions);
-    loader_ = std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(loader));
+    // setting its room aside would stall the window. For a big text that takes a while (the
+    // room is cleared), so it is made on a thread of its own, and a stop asked for meanwhile ends
+    // the wait; the loader is released there once made.
+    // A little room past the text: the document's buffer is handed out whole (to save, to
+    // search) only with room for one more byte, and a buffer without it would be copied whole to
+    // make some, on the window's thread.
+    const std::size_t room = expectedBytes + kRoomBytes;
+    std::future<long> making = std::async(std::launch::async, [this, room] {
+        return widget_.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                                     static_cast<unsigned long>(room), kDocumentOptions);
+    });
+    while (making.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        try {
+            stopPoint();
+        } catch (...) {
+            inBackground([made = making.share()] {
+                if (auto* loader = reinterpret_cast<ILoader*>(made.get())) {
+                    loader->Release();
+                }
+            });
+            throw;
+        }
+    }
+    loader_ =
+        std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(making.get()), stopPoint_);
 }
 
 void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
@@ -465,7 +502,7 @@ void ByteView::setBytes(std::string_view bytes) {
             replacing_ = false;
             return;
         }
-        loader_.reset();
+        dropLoader();
     }
     const ByteEncoding encoding = detectEncoding(bytes);
     requireMemory(memory_, bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) +

@@ -115,6 +115,10 @@ class ByteView {
     // Freeing a big text takes a while: a thread of its own does it while the window and the
     // command go on, one text at a time.
     void releaseLater(void* document);
+    // Runs freeing on that thread, once what it was freeing before is freed.
+    void inBackground(std::function<void()>&& freeing);
+    // Gives up the loader, if any, on that thread.
+    void dropLoader();
     // The widget's thread. Returns the document the widget had, with a reference to drop.
     void* attach(void* document, ByteEncoding encoding);
     std::string_view widgetUtf8() const;
@@ -137,7 +141,7 @@ class ByteView {
     };
     bool holding_ = false;
     HeldText held_;
-    std::future<void> releasing_;
+    std::future<void> freeing_;
     ByteEncoding encoding_ = ByteEncoding::Utf8;  // of the widget's text
     // The encoding of the widget's text, where it is shown decoded from one of its own.
     std::optional<EncodingCodec> listCodec_;

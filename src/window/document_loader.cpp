@@ -3,6 +3,7 @@
 
 #include "document_loader.h"
 
+#include <chrono>
 #include <new>
 
 namespace quorvel {
@@ -12,7 +13,8 @@ constexpr std::size_t kMostWaiting = 4;
 
 }  // namespace
 
-DocumentLoader::DocumentLoader(ILoader* loader) : loader_(loader) {
+DocumentLoader::DocumentLoader(ILoader* loader, std::function<void()> stopPoint)
+    : loader_(loader), stopPoint_(std::move(stopPoint)) {
     if (loader_ == nullptr) {
         throw std::bad_alloc();
     }
@@ -34,9 +36,22 @@ DocumentLoader::~DocumentLoader() {
     }
 }
 
+template <typename Ready>
+void DocumentLoader::waitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (!stopPoint_) {
+        changed_.wait(lock, ready);
+        return;
+    }
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(5), ready)) {
+        lock.unlock();
+        stopPoint_();
+        lock.lock();
+    }
+}
+
 void DocumentLoader::add(std::string piece) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failure_; });
+    waitUntil(lock, [this] { return waiting_.size() < kMostWaiting || failure_; });
     if (failure_) {
         std::rethrow_exception(failure_);
     }
@@ -47,10 +62,11 @@ void DocumentLoader::add(std::string piece) {
 
 void* DocumentLoader::finish() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ending_ = true;
+        changed_.notify_all();
+        waitUntil(lock, [this] { return ran_; });
     }
-    changed_.notify_all();
     thread_.join();
     if (failure_) {
         std::rethrow_exception(failure_);
@@ -67,6 +83,8 @@ void DocumentLoader::run() {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
             if (waiting_.empty()) {
+                ran_ = true;
+                changed_.notify_all();
                 return;
             }
             piece = std::move(waiting_.front());
@@ -77,6 +95,7 @@ void DocumentLoader::run() {
             std::lock_guard lock(mutex_);
             failure_ = std::make_exception_ptr(std::bad_alloc());
             waiting_.clear();
+            ran_ = true;
             changed_.notify_all();
             return;
         }

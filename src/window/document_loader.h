@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,9 +28,12 @@ namespace quorvel {
 
 // Feeds a Scintilla loader on a thread of its own, so that whoever produces the text goes on
 // while the document takes it. At most a few pieces wait at a time, so memory stays bounded.
+// Taking a piece can take a while (the document grows by copying what it holds), so the waits for
+// the loader call stopPoint now and then: what it throws ends the wait. Destroying a loader waits
+// for the piece being taken.
 class DocumentLoader {
   public:
-    explicit DocumentLoader(ILoader* loader);
+    explicit DocumentLoader(ILoader* loader, std::function<void()> stopPoint = {});
     ~DocumentLoader();
     DocumentLoader(const DocumentLoader&) = delete;
     DocumentLoader& operator=(const DocumentLoader&) = delete;
@@ -41,8 +45,13 @@ class DocumentLoader {
 
   private:
     void run();
+    // Waits under lock until ready(), calling stopPoint now and then.
+    template <typename Ready>
+    void waitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
 
     ILoader* loader_;
+    std::function<void()> stopPoint_;
+    bool ran_ = false;  // the thread has taken its last piece
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> waiting_;
