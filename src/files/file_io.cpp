@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "exceptions.h"
 #include "stop_request.h"
@@ -110,6 +112,16 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Closes the descriptor on a thread of its own: closing the last descriptor of a file that has
+// no name left frees its blocks, which takes a while for a big file.
+void closeLater(int fd) {
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: here, then
+    }
 }
 
 // Returns 0 or the errno of the failure.
@@ -457,7 +469,14 @@ void writeFileReplacing(const std::string& path, std::string_view bytes,
         throw;
     }
     if (error == 0) {
+        // The old file, held open while the new one takes its name, so that the freeing of its
+        // blocks (for a big file, a good part of a second) comes when it is closed, away from here.
+        const int oldFile =
+            exists ? ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         error = putInPlace(handle.get(), file, folder, name, exists);
+        if (oldFile >= 0) {
+            closeLater(oldFile);
+        }
     }
     if (!handle.close() && error == 0) {
         error = errno;
