@@ -13,6 +13,7 @@
 
 #include "exceptions.h"
 #include "scan_fixture.h"
+#include "stop_request.h"
 
 namespace quorvel {
 namespace {
@@ -138,6 +139,64 @@ TEST_F(AnchorScan, fileThatCannotBeOpenedLeavesViewStatusAndWorkingFileAlone) {
     EXPECT_EQ(view.text(), "the user's edited list\r\n");
     EXPECT_EQ(view.status, "earlier status");
     EXPECT_EQ(readBytes("urlsave.txt"), "<a>earlier</a><br>\r\n");
+}
+
+// A view that asks the command to stop at the first stop point of one kind.
+class StoppingView : public testing::HeadlessView {
+  public:
+    enum class At { InputRead, CheckStop, WorkDone };
+    explicit StoppingView(At at) : at_(at) {}
+    void inputRead(std::size_t, std::size_t) override { stopIf(At::InputRead); }
+    void workDone(std::size_t, std::size_t) override { stopIf(At::WorkDone); }
+    void checkStop() const override { stopIf(At::CheckStop); }
+
+  private:
+    void stopIf(At at) const {
+        if (at == at_) {
+            throw CommandCancelled();
+        }
+    }
+    At at_;
+};
+
+// Every way through a scan looks at the stop request, and a stop leaves the working file alone:
+// a page read in lines, a page in UTF-16 (read whole, then decoded and scanned in pieces), and the
+// sort, of a UTF-8 list and of one in its own encoding (converted in pieces to be compared).
+TEST_F(AnchorScan, aStopAskedForInAnyStepEndsTheScanAndLeavesTheWorkingFile) {
+    std::string ascii;
+    std::string cyrillic = "<meta charset=\"windows-1251\">\n";
+    for (int i = 0; i < 200'000; ++i) {
+        const std::string n = std::to_string((i * 7919) % 200'000);
+        ascii += "<a href=\"http://x.example/" + n + "\">link " + n + "</a>\n";
+        cyrillic +=
+            "<a href=\"http://x.example/" + n + "\">\xF1\xF1\xFB\xEB\xEA\xE0 " + n + "</a>\n";
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : ascii) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    using At = StoppingView::At;
+    struct Case {
+        const char* name;
+        const std::string& html;
+        bool sorted;
+        At at;
+    };
+    const Case cases[] = {
+        {"a page read in lines", ascii, false, At::InputRead},
+        {"a page in UTF-16, decoded", utf16, false, At::CheckStop},
+        {"a UTF-8 list, sorted", ascii, true, At::WorkDone},
+        {"a windows-1251 list, converted to be sorted", cyrillic, true, At::CheckStop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::writeBytes("urlsave.txt", "<a>earlier</a><br>\r\n");
+        StoppingView stopping(c.at);
+        stopping.sortOn = c.sorted;
+        EXPECT_THROW(scanAnchors(stopping, page(c.html), kFullExtractEdition), CommandCancelled);
+        EXPECT_EQ(readBytes("urlsave.txt"), "<a>earlier</a><br>\r\n");
+    }
 }
 
 TEST_F(AnchorScan, unwritableCurrentDirectoryKeepsTheSortedRecordsInTheView) {
