@@ -421,6 +421,35 @@ int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProg
     return error;
 }
 
+// Fills the new file and gives it the name, in place of the old file if there is one. Returns 0
+// or the errno of the failure.
+int fillThenPlace(int fd, NewFile& file, const Folder& folder, const std::string& name,
+                  const struct stat* old, std::string_view bytes, const WriteProgress& progress) {
+    int error = 0;
+    try {
+        error = fill(fd, bytes, old, progress);
+    } catch (...) {
+        // Stopped by progress (a cancel): an unnamed file goes with its descriptor, a named one
+        // is removed.
+        if (!file.name.empty()) {
+            ::unlinkat(folder.fd(), file.name.c_str(), 0);
+        }
+        throw;
+    }
+    if (error != 0) {
+        return error;
+    }
+    // The old file, held open while the new one takes its name, so that the freeing of its blocks
+    // (for a big file, a good part of a second) comes when it is closed, away from here.
+    const int oldFile =
+        old != nullptr ? ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    error = putInPlace(fd, file, folder, name, old != nullptr);
+    if (oldFile >= 0) {
+        closeLater(oldFile);
+    }
+    return error;
+}
+
 }  // namespace
 
 void writeFileReplacing(const std::string& path, std::string_view bytes,
@@ -457,27 +486,8 @@ void writeFileReplacing(const std::string& path, std::string_view bytes,
         throw EFCreateError(path);
     }
     FileDescriptor handle(file.fd);
-    int error = 0;
-    try {
-        error = fill(handle.get(), bytes, exists ? &existing : nullptr, progress);
-    } catch (...) {
-        // Stopped by progress (a cancel): an unnamed file goes with its descriptor, a named one
-        // is removed.
-        if (!file.name.empty()) {
-            ::unlinkat(folder.fd(), file.name.c_str(), 0);
-        }
-        throw;
-    }
-    if (error == 0) {
-        // The old file, held open while the new one takes its name, so that the freeing of its
-        // blocks (for a big file, a good part of a second) comes when it is closed, away from here.
-        const int oldFile =
-            exists ? ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-        error = putInPlace(handle.get(), file, folder, name, exists);
-        if (oldFile >= 0) {
-            closeLater(oldFile);
-        }
-    }
+    int error = fillThenPlace(handle.get(), file, folder, name, exists ? &existing : nullptr, bytes,
+                              progress);
     if (!handle.close() && error == 0) {
         error = errno;
     }

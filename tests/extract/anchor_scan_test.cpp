@@ -146,8 +146,10 @@ class StoppingView : public testing::HeadlessView {
   public:
     enum class At { InputRead, CheckStop, WorkDone };
     explicit StoppingView(At at) : at_(at) {}
-    void inputRead(std::size_t, std::size_t) override { stopIf(At::InputRead); }
-    void workDone(std::size_t, std::size_t) override { stopIf(At::WorkDone); }
+    void inputRead(std::size_t /*readBytes*/, std::size_t /*totalBytes*/) override {
+        stopIf(At::InputRead);
+    }
+    void workDone(std::size_t /*done*/, std::size_t /*total*/) override { stopIf(At::WorkDone); }
     void checkStop() const override { stopIf(At::CheckStop); }
 
   private:
@@ -167,9 +169,10 @@ TEST_F(AnchorScan, aStopAskedForInAnyStepEndsTheScanAndLeavesTheWorkingFile) {
     std::string cyrillic = "<meta charset=\"windows-1251\">\n";
     for (int i = 0; i < 200'000; ++i) {
         const std::string n = std::to_string((i * 7919) % 200'000);
-        ascii += "<a href=\"http://x.example/" + n + "\">link " + n + "</a>\n";
-        cyrillic +=
-            "<a href=\"http://x.example/" + n + "\">\xF1\xF1\xFB\xEB\xEA\xE0 " + n + "</a>\n";
+        ascii.append("<a href=\"http://x.example/").append(n).append("\">link ").append(n);
+        ascii.append("</a>\n");
+        cyrillic.append("<a href=\"http://x.example/").append(n).append("\">");
+        cyrillic.append("\xF1\xF1\xFB\xEB\xEA\xE0 ").append(n).append("</a>\n");
     }
     std::string utf16 = "\xFF\xFE";
     for (const char c : ascii) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@
 #include <vector>
 
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace quorvel {
 namespace {
@@ -66,6 +63,7 @@ TEST_P(EndSignal, cancelsTheCommandAndEndsTheProgramLeavingTheFilesAsTheyWere) {
     posix_spawn_file_actions_addclose(&actions, output[0]);
     std::vector<std::string> args = {QUORVEL_END_SIGNAL_CHILD, c.mode, page, target};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
