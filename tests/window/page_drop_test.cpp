@@ -141,7 +141,8 @@ TEST_F(PageDropped, aPageDroppedWhileACommandRunsOpensOnceItHasEnded) {
     // Runs at the first turn of the event loop, which is inside the command.
     QTimer::singleShot(0, &form, [&] {
         dropped = dragAndDrop(viewArea(), {fileUrl(second)}).accepted;
-        viewWhenDropped = viewBytes();
+        // What the widget shows: the view's bytes belong to the command's thread meanwhile.
+        viewWhenDropped = form.Memo1->text().toStdString();
     });
     open(first);
     ASSERT_TRUE(dropped);
