@@ -115,7 +115,8 @@ ByteEncoding encodingInPieces(std::string_view text, Checkpoints& checkpoints) {
 
 // Consecutive lines of about runBytes each (at least one line), so that the text of a run lies
 // together in memory.
-std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t runBytes) {
+std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t runBytes,
+                                               Checkpoints& checkpoints) {
     std::vector<PackedLine>& lines = table.lines();
     std::vector<std::span<PackedLine>> runs;
     std::size_t start = 0;
@@ -127,6 +128,7 @@ std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t run
             ++end;
         }
         runs.emplace_back(lines.data() + start, end - start);
+        checkpoints.passed(bytes);
         start = end;
     }
     return runs;
@@ -184,7 +186,15 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     sorted.encoding = encodingInPieces(table.text(), checkpoints);
     std::vector<PackedLine>& lines = table.lines();
     // Every thread writes its share straight into its place in the result.
-    const std::size_t size = table.joinedSize(lines);
+    // Measured a slice at a time, between checkpoints.
+    constexpr std::size_t kSliceLines = std::size_t{1} << 16;
+    std::size_t size = 0;
+    for (std::size_t from = 0; from < lines.size(); from += kSliceLines) {
+        const std::size_t sliceSize = table.joinedSize(std::span<const PackedLine>(lines).subspan(
+            from, std::min(kSliceLines, lines.size() - from)));
+        size += sliceSize;
+        checkpoints.passed(sliceSize);
+    }
     sorted.text.reserve(size);
     adviseHugePages(sorted.text.data(), size);
     // Sized a step at a time: the system hands out and clears the memory as it is first touched,
@@ -223,7 +233,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     // Each run is sorted on its own, by whichever thread takes it next.
     const std::size_t runBytes =
         std::max<std::size_t>(1, std::min(plan.runBytes, sorted.text.size() / threads));
-    const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes);
+    const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes, checkpoints);
     std::atomic<std::size_t> nextRun{0};
     runInParallel(threads, [&](std::size_t thread) {
         RecordOrder& order = orders[thread];

@@ -265,6 +265,10 @@ TEST(LineSort, progressRisesToTheWholeWorkFromEveryThread) {
         const std::size_t work = 2 * result.text.size();  // sorting the runs, then merging
         std::size_t most = 0;
         for (const auto& [done, total] : told) {
+            if (total == 0) {
+                EXPECT_EQ(done, 0u) << "told before the work is known";
+                continue;
+            }
             EXPECT_EQ(total, work);
             EXPECT_LE(done, total);
             most = std::max(most, done);
