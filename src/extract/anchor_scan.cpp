@@ -178,8 +178,8 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     std::optional<std::string> bytes = convertInPieces(
         sortedUtf8, view, [&](std::string_view piece) -> std::optional<std::string> {
             auto encoded = codec->fromUtf8(piece);
-            if (auto* bytes = std::get_if<std::string>(&encoded)) {
-                return std::move(*bytes);
+            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
+                return std::move(*pieceBytes);
             }
             return std::nullopt;
         });

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"saveWriting", Command::Save, Phase::Writing},
                       CancelCase{"saveWritingByTheButton", Command::Save, Phase::Writing,
                                  Way::CancelButton}),
-    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 class InputDuringACommand : public FormTest {};
 

@@ -114,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(InACommand, EndSignal,
                                            SignalCase{"termDuringSave", SIGTERM, "save"},
                                            SignalCase{"hangUpDuringOpen", SIGHUP, "open"},
                                            SignalCase{"interruptDuringSave", SIGINT, "save"}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorvel
