@@ -133,8 +133,7 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& 
     view.inputRead(size, size);
 }
 
-// The text converted a piece of a few megabytes at a time, each ending after a line feed (no
-// character of the encodings converted through a codec holds that byte), with a stop point between
+// The text converted a piece of a few megabytes at a time (pieceEnd's), with a stop point between
 // pieces; nothing when a piece does not convert.
 template <typename Convert>
 std::optional<std::string> convertInPieces(std::string_view text, const ExtractView& view,
@@ -143,8 +142,7 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
     std::string whole;
     whole.reserve(text.size());
     for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = text.find('\n', std::min(text.size(), from + kPieceBytes));
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::size_t end = pieceEnd(text, from, kPieceBytes);
         const std::optional<std::string> piece = convert(text.substr(from, end - from));
         if (!piece) {
             return std::nullopt;

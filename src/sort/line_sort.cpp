@@ -98,12 +98,11 @@ class LineTable {
     std::vector<PackedLine> lines_;
 };
 
-// The text's encoding (detectEncoding's), judged a piece at a time: no UTF-8 sequence holds a
-// line feed, so pieces that end after one are judged alone.
+// The text's encoding (detectEncoding's), judged a piece at a time (pieceEnd's): no UTF-8
+// sequence holds a line feed.
 ByteEncoding encodingInPieces(std::string_view text, Checkpoints& checkpoints) {
     for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = text.find('\n', std::min(text.size(), from + kProgressBytes));
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::size_t end = pieceEnd(text, from, static_cast<std::size_t>(kProgressBytes));
         if (!isValidUtf8(text.substr(from, end - from))) {
             return ByteEncoding::Windows1252;
         }

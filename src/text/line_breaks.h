@@ -24,6 +24,11 @@ std::optional<LineBreak> findBreak(std::string_view text, std::size_t from);
 // The text up to its first NUL byte.
 std::string_view cutAtNul(std::string_view text);
 
+// Where the piece of about pieceBytes that starts at from ends: after a line feed, or at the
+// text's end. No character of the encodings read here holds that byte, so pieces cut there can be
+// judged or converted one by one.
+std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes);
+
 // Calls onLine with each line of text, in order, without its break: a last line without a break
 // is still a line, and a break at the very end adds no empty line. text is taken as it is: cut it
 // at its first NUL first where that applies.

@@ -55,18 +55,6 @@ void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Conve
 
 }  // namespace
 
-std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes) {
-    if (from + pieceBytes >= text.size()) {
-        return text.size();
-    }
-    const std::size_t lastBreak = text.rfind('\n', from + pieceBytes - 1);
-    if (lastBreak != std::string_view::npos && lastBreak >= from) {
-        return lastBreak + 1;
-    }
-    const std::size_t next = text.find('\n', from + pieceBytes);
-    return next == std::string_view::npos ? text.size() : next + 1;
-}
-
 std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
                                                       std::string_view bytes,
                                                       std::size_t pieceBytes,

@@ -15,12 +15,9 @@
 #include <vector>
 
 #include "encoding_codec.h"
+#include "line_breaks.h"
 
 namespace quorvel {
-
-// Where the piece of about pieceBytes that starts at from ends: after a line's end, or at the
-// text's end.
-std::size_t pieceEnd(std::string_view text, std::size_t from, std::size_t pieceBytes);
 
 // The bytes as UTF-8, in pieces of about pieceBytes, only if every piece comes back exactly.
 // stopPoint, when given, is called before each piece on the thread that converts it; what it
