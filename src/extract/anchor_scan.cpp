@@ -104,21 +104,24 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& 
     const std::size_t size = page.size();
     const std::string raw = page.head(size, [&](std::size_t got) { view.inputRead(got, size); });
     const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding.name);
+    const auto notValid = [&] {
+        return Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
+    };
+    if (!codec) {
+        throw notValid();
+    }
     const std::string_view units = std::string_view(raw).substr(encoding.byteOrderMark);
     const bool bigEndian = encoding.name == "UTF-16BE";
     std::string utf8;
-    for (std::size_t at = 0; codec && at < units.size();) {
+    for (std::size_t at = 0; at < units.size();) {
         const std::size_t end = utf16PieceEnd(units, at, kPieceBytes, bigEndian);
         const std::optional<std::string> piece = codec->toUtf8(units.substr(at, end - at));
         if (!piece) {
-            throw Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
+            throw notValid();
         }
         utf8 += *piece;
         at = end;
         view.checkStop();
-    }
-    if (!codec) {
-        throw Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
     }
     std::size_t scanned = 0;
     std::size_t checkedAt = 0;
@@ -156,9 +159,11 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
 
 // Lines in an encoding of their own, sorted as the UTF-8 they decode to and given back in their
 // encoding: each line comes back exactly, as the whole text does. False, with nothing done,
-// where the text is ASCII (sorted as it is) or does not come back exactly.
+// where the text is ASCII (sorted as it is) or does not come back exactly. sortNeed is
+// sortMemoryNeed(text), which the caller has counted already.
 bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
-                 const LocaleCollator& collator, const SortProgress& progress, SortedText& sorted) {
+                 const LocaleCollator& collator, const SortProgress& progress, std::size_t sortNeed,
+                 SortedText& sorted) {
     if (!decodedByCodec(encoding) || isAscii(text)) {
         return false;
     }
@@ -166,7 +171,7 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     if (!codec) {
         return false;
     }
-    requireMemory(view.memory(), 3 * text.size() + sortMemoryNeed(text, progress));
+    requireMemory(view.memory(), 3 * text.size() + sortNeed);
     const std::optional<std::string> utf8 = convertInPieces(
         text, view, [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
     if (!utf8) {
@@ -230,8 +235,9 @@ void sortViewLines(ExtractView& view, const std::string& encoding) {
     // the new one and an entry per line must fit beside it.
     {
         const ViewBytes text = view.viewBytes();
-        requireMemory(view.memory(), sortMemoryNeed(text.get(), progress));
-        if (!sortDecoded(text.get(), encoding, view, collator, progress, sorted)) {
+        const std::size_t sortNeed = sortMemoryNeed(text.get(), progress);
+        requireMemory(view.memory(), sortNeed);
+        if (!sortDecoded(text.get(), encoding, view, collator, progress, sortNeed, sorted)) {
             sorted = sortedText(text.get(), collator, {}, progress);
         }
     }
