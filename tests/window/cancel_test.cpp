@@ -21,6 +21,7 @@
 namespace quorvel {
 namespace {
 
+using testing::bigPageHtml;
 using testing::entriesOf;
 using testing::FormTest;
 using testing::readBytes;
@@ -40,18 +41,6 @@ struct CancelCase {
 
 std::ostream& operator<<(std::ostream& out, const CancelCase& c) {
     return out << c.name;
-}
-
-// A page of about 16 MB: its list is big enough for every phase to have several stop points.
-std::string bigPageHtml() {
-    std::string html;
-    std::size_t n = 0;
-    while (html.size() < 16'000'000) {
-        // Not in order, so that the sort has work to do.
-        html += "<p><a href=\"http://x.example/" + std::to_string((n++ * 7919) % 100'003) +
-                "\">a link's text</a></p>\n";
-    }
-    return html;
 }
 
 class Cancel : public FormTest, public ::testing::WithParamInterface<CancelCase> {

@@ -35,6 +35,19 @@ inline void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+// A page of about 16 MB of anchors: its list is big enough for a command to show its progress and
+// to have several stop points in every phase.
+inline std::string bigPageHtml() {
+    std::string html;
+    std::size_t n = 0;
+    while (html.size() < 16'000'000) {
+        // Not in order, so that the sort has work to do.
+        html += "<p><a href=\"http://x.example/" + std::to_string((n++ * 7919) % 100'003) +
+                "\">a link's text</a></p>\n";
+    }
+    return html;
+}
+
 // A real main window of one edition, in a fresh current directory, with scripted dialogs.
 class FormTest : public ::testing::Test {
   protected:

@@ -37,13 +37,7 @@ class Progress : public FormTest {
         watcher.stop();
         return shown;
     }
-    std::string bigPage() const {
-        std::string html;
-        while (html.size() < 16'000'000) {
-            html += "<p><a href=\"http://x.example/page\">a link's text</a></p>\n";
-        }
-        return page(html);
-    }
+    std::string bigPage() const { return page(testing::bigPageHtml()); }
 };
 
 // The bar's values in the steps they fall into: a step's values never go back, and the next
