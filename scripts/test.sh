@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds, and runs every test twice: in a normal build and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (the presets "default" and "sanitize" of
-# CMakePresets.json); then the static checks, the fuzz targets and the packaging checks.
+# Installs what is missing, builds, and runs every test: in a normal build, then again in that
+# build on one busy core (scripts/under-load.sh), then in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the presets "default" and "sanitize" of CMakePresets.json); then
+# the static checks, the fuzz targets and the packaging checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +18,11 @@ test_user=quorvel-test
 
 # Root reads and writes whatever the permissions say, so permission tests prove nothing as
 # root: there the suites run as an unprivileged user of their own.
+# Any further arguments go before ctest: scripts/under-load.sh runs the suite on a busy core.
 run_tests() {
     local preset=$1 dir=$2
-    local as_user=() home=""
+    shift 2
+    local before=("$@") as_user=() home=""
     if [ "$(id -u)" -eq 0 ]; then
         id -u "$test_user" >/dev/null 2>&1 ||
             useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
@@ -34,7 +37,7 @@ run_tests() {
             echo "The checkout cannot be read by $test_user: the tests run as root." >&2
         fi
     fi
-    "${as_user[@]}" ctest --preset "$preset" -j "$jobs"
+    "${before[@]}" "${as_user[@]}" ctest --preset "$preset" -j "$jobs"
     if [ -n "$home" ]; then
         rm -rf "$home"
     fi
@@ -59,6 +62,8 @@ timed() {
 }
 
 timed "tests, default build" build_and_test default build
+# Once more on one core that busy loops share: a test that passes only on an idle machine fails.
+timed "tests, default build, one busy core" run_tests default build bash scripts/under-load.sh
 timed "tests, sanitizer build" build_and_test sanitize build-sanitize
 echo "All tests passed in both builds."
 # clang-tidy and clang-format: any finding fails the run.

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "exceptions.h"
+#include "wait_for.h"
 
 namespace quorvel {
 namespace {
@@ -48,15 +48,17 @@ TEST(ParallelWork, anErrorInAnyWorkReachesTheCallerOnceAllHaveEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> ended{0};
+        std::atomic<bool> failed{false};
         const auto work = [&](std::size_t worker) {
             if (worker == c.failing) {
+                failed = true;
                 if (c.outOfMemory) {
                     throw std::bad_alloc();
                 }
                 throw Exception("work failed");
             }
-            // The others take a while, so that the error comes first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // The others end only after the error, so that it comes first.
+            testing::waitFor([&] { return failed.load(); });
             ++ended;
         };
         if (c.outOfMemory) {

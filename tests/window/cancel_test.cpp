@@ -13,10 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "form_fixture.h"
+#include "wait_for.h"
 
 namespace quorvel {
 namespace {
@@ -56,9 +56,7 @@ class Cancel : public FormTest, public ::testing::WithParamInterface<CancelCase>
             }
             QMetaObject::invokeMethod(
                 &form, [this, way] { ask(way); }, Qt::QueuedConnection);
-            for (int waited = 0; !form.view().stopRequested() && waited < 10'000; ++waited) {
-                std::this_thread::sleep_for(1ms);
-            }
+            testing::waitFor([this] { return form.view().stopRequested(); });
         });
     }
     void ask(Way way) {
@@ -165,7 +163,7 @@ class InputDuringACommand : public FormTest {};
 TEST_F(InputDuringACommand, otherKeysWaitForTheCommandsEnd) {
     const std::string big = page(bigPageHtml());
     std::atomic<bool> typed = false;
-    std::atomic<bool> posted = false;
+    std::atomic<bool> delivered = false;
     form.view().setStopPointSeen([&](Phase seen) {
         if (seen == Phase::Reading && !typed.exchange(true)) {
             // Made on the window's thread, whose input devices the event names.
@@ -175,19 +173,19 @@ TEST_F(InputDuringACommand, otherKeysWaitForTheCommandsEnd) {
                     QApplication::postEvent(
                         form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
                                                   QStringLiteral("x")));
-                    posted = true;
+                    // Posted events are delivered in order: once this has run, the key has been
+                    // through the window's event loop, and would be in the list if it did not
+                    // wait.
+                    QMetaObject::invokeMethod(
+                        &form, [&] { delivered = true; }, Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
-            for (int waited = 0; !posted && waited < 10'000; ++waited) {
-                std::this_thread::sleep_for(1ms);
-            }
-            // The window's loop runs meanwhile, so the key would be in if it did not wait.
-            std::this_thread::sleep_for(50ms);
+            testing::waitFor([&] { return delivered.load(); });
         }
     });
     open(big);
     form.view().setStopPointSeen({});
-    ASSERT_TRUE(posted);
+    ASSERT_TRUE(delivered);
     QApplication::processEvents();
     const std::string list = viewBytes();
     ASSERT_GT(list.size(), 1'000'000U);

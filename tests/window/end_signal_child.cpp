@@ -14,19 +14,17 @@
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
 #include "editions.h"
 #include "run_program.h"
 #include "scripted_seams.h"
+#include "wait_for.h"
 
 using namespace quorvel;
-using namespace std::chrono_literals;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -49,9 +47,7 @@ int main(int argc, char** argv) {
                 return;
             }
             [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, "R", 1);
-            for (int waited = 0; !form.view().stopRequested() && waited < 10'000; ++waited) {
-                std::this_thread::sleep_for(1ms);
-            }
+            testing::waitFor([&] { return form.view().stopRequested(); });
             if (form.view().stopRequested()) {
                 [[maybe_unused]] const ssize_t stopped = ::write(STDOUT_FILENO, "S", 1);
             }

@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "temp_dir.h"
+#include "wait_for.h"
 
 namespace quorvel {
 namespace {
@@ -24,7 +23,6 @@ using testing::entriesOf;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
-using namespace std::chrono_literals;
 
 struct SignalCase {
     const char* name;
@@ -84,13 +82,9 @@ TEST_P(EndSignal, cancelsTheCommandAndEndsTheProgramLeavingTheFilesAsTheyWere) {
     ::kill(child, c.signal);
 
     int status = 0;
-    pid_t ended = 0;
     // A bound for a hung child only; how fast it ends is measured in the benchmarks.
-    for (int waited = 0; (ended = ::waitpid(child, &status, WNOHANG)) == 0 && waited < 30'000;
-         waited += 10) {
-        std::this_thread::sleep_for(10ms);
-    }
-    if (ended == 0) {
+    const bool ended = testing::waitFor([&] { return ::waitpid(child, &status, WNOHANG) != 0; });
+    if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         FAIL() << "the program did not end";
