@@ -6,9 +6,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 
 namespace quorvel {
 namespace {
@@ -31,6 +36,40 @@ bool isPassingPointer(const QEvent* event) {
     }
 }
 
+// What makes the event again, as it came, sharing nothing with the events made meanwhile.
+std::function<std::unique_ptr<QEvent>()> remaking(const QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<const QWheelEvent*>(event);
+        return [position = wheel->position(), global = wheel->globalPosition(),
+                pixels = wheel->pixelDelta(), angle = wheel->angleDelta(),
+                buttons = wheel->buttons(), modifiers = wheel->modifiers(), phase = wheel->phase(),
+                inverted = wheel->inverted(),
+                device = QPointer<const QPointingDevice>(wheel->pointingDevice()),
+                timestamp = wheel->timestamp()] {
+            auto made = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons,
+                                                      modifiers, phase, inverted,
+                                                      Qt::MouseEventNotSynthesized, device.get());
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
+        return [type = mouse->type(), position = mouse->position(), scene = mouse->scenePosition(),
+                global = mouse->globalPosition(), button = mouse->button(),
+                buttons = mouse->buttons(), modifiers = mouse->modifiers(),
+                device = QPointer<const QPointingDevice>(mouse->pointingDevice()),
+                timestamp = mouse->timestamp()] {
+            auto made = std::make_unique<QMouseEvent>(type, position, scene, global, button,
+                                                      buttons, modifiers, device.get());
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    // Keys, shortcuts and an input method's text carry no shared state.
+    std::shared_ptr<const QEvent> copy(event->clone());
+    return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
+}
+
 }  // namespace
 
 HeldInput::HeldInput(InputDuringWork allowed) : allowed_(std::move(allowed)) {
@@ -39,12 +78,24 @@ HeldInput::HeldInput(InputDuringWork allowed) : allowed_(std::move(allowed)) {
 
 HeldInput::~HeldInput() {
     QCoreApplication::instance()->removeEventFilter(this);
-    // Posted events are delivered in the order they were posted, before input that comes later.
-    for (Held& held : held_) {
-        if (held.receiver) {
-            QCoreApplication::postEvent(held.receiver, held.event.release());
-        }
+    if (held_.empty()) {
+        return;
     }
+    // Posted, the replay comes before input that comes later; each event is made and delivered
+    // before the next is made, as the system's are. A command the replay starts holds what comes
+    // during it, and replays that once the rest of this replay is over.
+    auto replay = std::make_shared<std::vector<Held>>(std::move(held_));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [replay] {
+            for (const Held& held : *replay) {
+                if (held.receiver) {
+                    const std::unique_ptr<QEvent> event = held.make();
+                    QCoreApplication::sendEvent(held.receiver, event.get());
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool HeldInput::eventFilter(QObject* receiver, QEvent* event) {
@@ -68,7 +119,7 @@ bool HeldInput::eventFilter(QObject* receiver, QEvent* event) {
         return false;
     }
     if (!isPassingPointer(event)) {
-        held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        held_.push_back({receiver, remaking(event)});
     }
     return true;
 }

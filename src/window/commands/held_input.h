@@ -23,8 +23,10 @@ struct InputDuringWork {
 };
 
 // While it lives, the user's keys, clicks, wheel turns and shortcuts wait, held back from the
-// program, and are delivered in the order they came once it is gone, as if the program had only
-// been busy; moving the pointer over other widgets is dropped, not replayed. Escape and the
+// program, and are delivered in the order they came once it is gone and the event loop turns, as
+// if the program had only been busy: a click goes to what is under its place in the window then,
+// with its own press and release; moving the pointer over other widgets is dropped, not
+// replayed. Escape and the
 // pointer on the stop button go through as InputDuringWork says.
 class HeldInput : public QObject {
   public:
@@ -41,9 +43,12 @@ class HeldInput : public QObject {
 
     InputDuringWork allowed_;
     bool buttonPressed_ = false;  // a press on the stop button, not yet released
+    // A held event is kept as what makes it again: Qt's pointer events share their point with
+    // the pointer device, which the next pointer event changes, so a copy kept would move with
+    // the clicks that come after it.
     struct Held {
         QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
+        std::function<std::unique_ptr<QEvent>()> make;
     };
     std::vector<Held> held_;
 };
