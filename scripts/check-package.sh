@@ -26,7 +26,9 @@ for program in "${programs[@]}"; do
     if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
         fail "desktop-file-validate $entry: $report"
     fi
-    grep -qx "Exec=$program" "$entry" || fail "$entry does not start $program"
+    grep -qx "Exec=$program %f" "$entry" || fail "$entry does not give $program its file"
+    grep -qx "MimeType=text/html;application/xhtml+xml;" "$entry" ||
+        fail "$entry does not offer $program for web pages"
     grep -qx "Icon=io.github.quorvel.$program" "$entry" || fail "$entry does not name its icon"
 done
 

@@ -385,6 +385,15 @@ void TForm1::OpenDroppedPage(const QString& path) {
     });
 }
 
+void TForm1::OpenGivenPage(const QString& path) {
+    runCommand([this, path] {
+        // The file's own path: nothing typed, so no extension is added.
+        OpenDialog1.FileName = path;
+        ScanAnchors();
+        Memo1->setFocus();
+    });
+}
+
 void TForm1::ScanAnchors() {
     const std::string path = localPath(OpenDialog1.FileName);
     // Sorted records replace the scanned ones at the end, so these are not loaded as they come.

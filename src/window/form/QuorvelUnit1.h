@@ -52,6 +52,9 @@ class TForm1 : public QMainWindow {
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     // "Open HTML" on a page dropped on the window, as if the open dialog had returned it.
     void OpenDroppedPage(const QString& path);
+    // "Open HTML" on the page the program was started with, as a file manager's "Open With"
+    // gives it.
+    void OpenGivenPage(const QString& path);
 
     void ScanAnchors();
     static std::string_view ExtractAttrValue(std::string_view key, std::string_view& line);

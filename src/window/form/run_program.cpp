@@ -4,7 +4,9 @@
 #include "run_program.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
@@ -12,6 +14,7 @@
 #include "error_box.h"
 #include "help_window.h"
 #include "program_icon.h"
+#include "start_arguments.h"
 
 namespace quorvel {
 
@@ -25,6 +28,16 @@ int runProgram(const Edition& edition) {
         help = std::make_unique<HelpService>(helpBookFolder(QApplication::applicationDirPath()));
     }
     TForm1 Form1(edition, dispatcher, fileChooser, help.get());
+    const StartArguments arguments = readStartArguments(QApplication::arguments());
+    const QByteArray program = QApplication::applicationName().toLocal8Bit();
+    for (const QString& line : arguments.leftAside) {
+        std::fprintf(stderr, "%s: %s\n", program.constData(), line.toLocal8Bit().constData());
+    }
+    if (arguments.page) {
+        // Once the window is shown and the event loop runs, as a page dropped on it.
+        QTimer::singleShot(0, &Form1,
+                           [&Form1, page = *arguments.page] { Form1.OpenGivenPage(page); });
+    }
     return runUntilClosed(Form1);
 }
 

@@ -9,7 +9,8 @@ struct Edition;
 class TForm1;
 
 // Start-up, once the application exists: the main window of the edition, shown, and the event
-// loop until it is closed.
+// loop until it is closed. A page the program was started with is opened once the window shows;
+// other arguments are named on the error output and left aside.
 int runProgram(const Edition& edition);
 
 // Shows the window and runs the event loop until it is closed. SIGTERM, SIGHUP and SIGINT cancel
