@@ -4,6 +4,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ std::string writeFailure(const std::string& path, int error) {
 // more than one big write.
 constexpr std::size_t kWriteBlockBytes = std::size_t{8} << 20;
 
+// How long a write that a pipe or device does not take waits between two stop points.
+constexpr int kBlockedWriteCheckMs = 50;
+
 // How a file's blocks go to the disk while it is written.
 enum class Writeback {
     // Left to the system, as for a pipe or a device.
@@ -75,6 +79,16 @@ int writeAll(int fd, std::string_view bytes, const WriteProgress& progress, Writ
         const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBlockBytes));
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A pipe or device that takes nothing for now: waited for in short steps, each
+                // a stop point, so that a reader that stopped reading cannot hold a cancel up.
+                pollfd writable{fd, POLLOUT, 0};
+                ::poll(&writable, 1, kBlockedWriteCheckMs);
+                if (progress) {
+                    progress(total - bytes.size(), total);
+                }
                 continue;
             }
             return errno;
@@ -233,34 +247,44 @@ class PipeSignalHeld {
 // Writes over the file itself: devices, pipes and the like cannot be replaced by a rename, and a
 // file in a folder nothing can be created in can be saved no other way. A write failing part
 // way here leaves the file cut short. A pipe with no reader is refused at once rather than
-// waited for; once open, writes wait for the reader, as the shell's ">" does.
+// waited for; once open, writes wait for the reader, as the shell's ">" does, but never past a
+// cancel.
 void writeInPlace(const std::string& path, std::string_view bytes, const WriteProgress& progress) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         throw EFCreateError(path);
     }
-    int error = 0;
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        error = errno;
+    struct stat opened {};
+    int error = ::fstat(file.get(), &opened) == 0 ? 0 : errno;
+    const bool regular = S_ISREG(opened.st_mode);
+    if (error == 0 && regular) {
+        const int flags = ::fcntl(file.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
     }
     if (error == 0) {
         const PipeSignalHeld held;
-        // What is written over cannot be put back: a cancel here would leave the file cut short,
-        // so the writing goes on to the end, and the command with it.
-        const WriteProgress uncancelled = [&progress](std::size_t written, std::size_t total) {
+        std::size_t written = 0;
+        const WriteProgress stopping = [&](std::size_t done, std::size_t total) {
+            written = done;
             try {
                 if (progress) {
-                    progress(written, total);
+                    progress(done, total);
                 }
             } catch (const CommandCancelled&) {
+                // A regular file cut short would lose the user's old content: it is written to
+                // the end, and the command with it. What went down a pipe or to a device is
+                // gone either way, so that writing stops, and says how far it came.
+                if (!regular) {
+                    throw PartlyWritten(path, written, total);
+                }
             }
         };
-        error = writeAll(file.get(), bytes, uncancelled, Writeback::Deferred);
+        error = writeAll(file.get(), bytes, stopping, Writeback::Deferred);
     }
     // Only a regular file has anything to sync; a device or pipe would refuse.
-    struct stat info {};
-    if (error == 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (error == 0 && regular) {
         error = syncFile(file.get());
     }
     if (!file.close() && error == 0) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
+#include <string>
 
 namespace quorvel {
 
@@ -13,6 +15,19 @@ namespace quorvel {
 class CommandCancelled : public std::exception {
   public:
     const char* what() const noexcept override { return "The command was cancelled"; }
+};
+
+// A cancel that came while a pipe, a FIFO or a device was written: what had gone to the reader
+// cannot be taken back, so the user is told how much it was.
+class PartlyWritten : public CommandCancelled {
+  public:
+    PartlyWritten(const std::string& path, std::size_t written, std::size_t total)
+        : message_("Save cancelled: " + std::to_string(written) + " of " + std::to_string(total) +
+                   " bytes had been written to " + path + ", which cannot be taken back") {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+  private:
+    std::string message_;
 };
 
 // The user's request that the running command stop, made from any thread. The command's work

@@ -23,6 +23,7 @@
 
 #include "exceptions.h"
 #include "file_size_limit.h"
+#include "stop_request.h"
 #include "temp_dir.h"
 
 namespace quorvel {
@@ -394,6 +395,44 @@ TEST(WriteFileReplacing, everyKindOfTargetGetsTheBytesOrAClearError) {
 
 // A save killed part way (a crash, kill -9, a power loss) leaves the folder as it was: the new
 // content has no name until it is complete.
+// A FIFO whose reader keeps it open and reads nothing, as a program that stopped reading: the
+// write waits, a cancel ends it, and the error says how much went to the reader.
+TEST(WriteFileReplacing, aCancelEndsAWriteToAPipeThatTakesNothingAndSaysHowMuchWent) {
+    const TempDir dir;
+    const std::string path = dir.file("out.csv");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string bytes(std::size_t{4} << 20, 'x');  // far more than a pipe holds
+    std::size_t written = 0;
+    std::string said;
+    try {
+        writeFileReplacing(path, bytes, [&](std::size_t done, std::size_t) {
+            // Told the same count again: the writing is stuck, and the user cancels.
+            if (done > 0 && done == written) {
+                throw CommandCancelled();
+            }
+            written = done;
+        });
+    } catch (const PartlyWritten& stopped) {
+        said = stopped.what();
+    }
+    EXPECT_EQ(said, "Save cancelled: " + std::to_string(written) + " of " +
+                        std::to_string(bytes.size()) + " bytes had been written to " + path +
+                        ", which cannot be taken back");
+    EXPECT_GT(written, 0U);
+    EXPECT_LT(written, bytes.size());
+    // The reader has exactly what the message says.
+    std::string got;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) {
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    EXPECT_EQ(got.size(), written);
+}
+
 TEST(WriteFileReplacing, aSaveKilledPartWayLeavesTheFolderAsItWas) {
     const std::string bytes(256u << 20, 'x');
     for (const bool exists : {true, false}) {

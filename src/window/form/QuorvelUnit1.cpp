@@ -27,6 +27,7 @@
 #include "help_window.h"
 #include "link_conversion.h"
 #include "page_drop.h"
+#include "stop_request.h"
 
 namespace quorvel {
 namespace {
@@ -214,6 +215,12 @@ void TForm1::runInBackground(bool loadAsAppended, const std::function<void()>& w
             try {
                 work();
                 view_->finishCommand(FormExtractView::Outcome::Succeeded);
+            } catch (const PartlyWritten& stopped) {
+                // Cancelled all the same, but what went down a pipe stays gone: the status line
+                // says how much.
+                view_->finishCommand(FormExtractView::Outcome::Cancelled);
+                view_->setStatusText(stopped.what());
+                throw;
             } catch (const CommandCancelled&) {
                 view_->finishCommand(FormExtractView::Outcome::Cancelled);
                 throw;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -155,6 +159,47 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"saveWritingByTheButton", Command::Save, Phase::Writing,
                                  Way::CancelButton}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+class CancelBlockedSave : public FormTest {};
+
+// "Save as CSV" to a FIFO whose reader keeps it open and reads nothing: the write waits for the
+// reader, Escape ends it all the same, and the status line says how much went down the FIFO,
+// which cannot be taken back. No error box: the user asked for it.
+TEST_F(CancelBlockedSave, escapeEndsAWriteThatWaitsForAReaderAndTellsHowMuchWent) {
+    open(page(bigPageHtml()));
+    ASSERT_TRUE(errorBox.shown.empty());
+    const std::string viewBefore = viewBytes();
+    const std::string fifo = dir.file("links.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> asked = false;
+    form.view().setStopPointSeen([&](Phase seen) {
+        if (seen != Phase::Writing || asked.exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &form,
+            [this] {
+                QApplication::postEvent(
+                    form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            },
+            Qt::QueuedConnection);
+        testing::waitFor([this] { return form.view().stopRequested(); });
+    });
+    saveAs(fifo);
+    form.view().setStopPointSeen({});
+    ::close(reader);
+
+    EXPECT_TRUE(errorBox.shown.empty());
+    EXPECT_TRUE(form.statusText().startsWith(QStringLiteral("Save cancelled: ")))
+        << form.statusText().toStdString();
+    EXPECT_TRUE(form.statusText().endsWith(
+        QString::fromStdString(" had been written to " + fifo + ", which cannot be taken back")))
+        << form.statusText().toStdString();
+    EXPECT_EQ(viewBytes(), viewBefore);
+    EXPECT_FALSE(form.commandRunning());
+}
 
 class InputDuringACommand : public FormTest {};
 

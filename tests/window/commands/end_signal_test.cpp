@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ struct SignalCase {
     const char* name;
     int signal;
     const char* mode;  // the command the signal comes in: "open" or "save"
+    // The save goes to a FIFO whose reader keeps it open and reads nothing, so the write waits.
+    bool toStuckFifo = false;
 };
 
 class EndSignal : public ::testing::TestWithParam<SignalCase> {};
@@ -47,7 +51,14 @@ TEST_P(EndSignal, cancelsTheCommandAndEndsTheProgramLeavingTheFilesAsTheyWere) {
     writeBytes(page, bigPage());
     writeBytes("urlsave.txt", "the list before\r\n");
     const std::string target = dir.file("links.csv");
-    writeBytes(target, "the user's old file\r\n");
+    int reader = -1;
+    if (c.toStuckFifo) {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+    } else {
+        writeBytes(target, "the user's old file\r\n");
+    }
     const std::vector<std::string> folderBefore = entriesOf(dir.path());
 
     testing::ChildProcess child({QUORVEL_END_SIGNAL_CHILD, c.mode, page, target}, STDOUT_FILENO);
@@ -61,7 +72,11 @@ TEST_P(EndSignal, cancelsTheCommandAndEndsTheProgramLeavingTheFilesAsTheyWere) {
     EXPECT_EQ(child.readRest(), "S");
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_EQ(readBytes(target), "the user's old file\r\n");
+    if (reader >= 0) {
+        ::close(reader);
+    } else {
+        EXPECT_EQ(readBytes(target), "the user's old file\r\n");
+    }
     if (std::string(c.mode) == "open") {
         EXPECT_EQ(readBytes("urlsave.txt"), "the list before\r\n");
     }
@@ -72,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(InACommand, EndSignal,
                          ::testing::Values(SignalCase{"termDuringOpen", SIGTERM, "open"},
                                            SignalCase{"termDuringSave", SIGTERM, "save"},
                                            SignalCase{"hangUpDuringOpen", SIGHUP, "open"},
-                                           SignalCase{"interruptDuringSave", SIGINT, "save"}),
+                                           SignalCase{"interruptDuringSave", SIGINT, "save"},
+                                           SignalCase{"termDuringASaveToAStuckFifo", SIGTERM,
+                                                      "save", true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
