@@ -49,6 +49,8 @@ for group in "$@"; do
                 clang libclang-rt-dev
                 # scripts/lint.sh.
                 clang-tidy clang-format
+                # The real-input test: an X server, a window manager, and input sent to it.
+                xvfb openbox xdotool
                 # scripts/check-package.sh: the desktop entries, the metainfo, the package.
                 desktop-file-utils appstream lintian
                 "${clean_root_tools[@]}"

@@ -13,30 +13,37 @@
 
 #include "wait_for.h"
 
-extern char** environ;
-
 namespace quorvel::testing {
 
 ChildProcess::ChildProcess(std::vector<std::string> arguments, int captured) {
     int pipe[2];
+    int in[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], captured);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid_ = 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
+    ::close(in[0]);
     output_ = pipe[0];
+    input_ = in[1];
 }
 
 ChildProcess::~ChildProcess() {
@@ -46,6 +53,9 @@ ChildProcess::~ChildProcess() {
     }
     if (output_ >= 0) {
         ::close(output_);
+    }
+    if (input_ >= 0) {
+        ::close(input_);
     }
 }
 
@@ -62,6 +72,18 @@ char ChildProcess::readByte() const {
         return said;
     }
     return 0;
+}
+
+std::string ChildProcess::readLine() const {
+    std::string line;
+    for (char c = readByte(); c != 0 && c != '\n'; c = readByte()) {
+        line += c;
+    }
+    return line;
+}
+
+bool ChildProcess::tell(char byte) const {
+    return input_ >= 0 && ::write(input_, &byte, 1) == 1;
 }
 
 bool ChildProcess::waitForEnd(int& status) {
