@@ -45,10 +45,10 @@ class HeldInputReplay : public FormTest {
     // Runs make on the window's thread at the first stop point of the page's reading, and holds
     // the command there until it has run.
     void duringTheReading(const std::function<void()>& make) {
-        std::atomic<bool> reached = false;
+        reached_ = false;
         made_ = false;
-        form.view().setStopPointSeen([this, make, &reached](Phase seen) {
-            if (seen != Phase::Reading || reached.exchange(true)) {
+        form.view().setStopPointSeen([this, make](Phase seen) {
+            if (seen != Phase::Reading || reached_.exchange(true)) {
                 return;
             }
             QMetaObject::invokeMethod(
@@ -61,6 +61,7 @@ class HeldInputReplay : public FormTest {
             testing::waitFor([this] { return made_.load(); });
         });
     }
+    std::atomic<bool> reached_ = false;
     std::atomic<bool> made_ = false;
 };
 
