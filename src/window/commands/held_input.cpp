@@ -36,22 +36,28 @@ bool isPassingPointer(const QEvent* event) {
     }
 }
 
+// The device a held event came from, or the primary one where it has gone meanwhile (a mouse
+// unplugged during the command): events are not made without one.
+const QPointingDevice* deviceStill(const QPointer<const QPointingDevice>& device) {
+    return device ? device.get() : QPointingDevice::primaryPointingDevice();
+}
+
 // What makes the event again, as it came, sharing nothing with the events made meanwhile.
 std::function<std::unique_ptr<QEvent>()> remaking(const QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<const QWheelEvent*>(event);
-        return [position = wheel->position(), global = wheel->globalPosition(),
-                pixels = wheel->pixelDelta(), angle = wheel->angleDelta(),
-                buttons = wheel->buttons(), modifiers = wheel->modifiers(), phase = wheel->phase(),
-                inverted = wheel->inverted(),
-                device = QPointer<const QPointingDevice>(wheel->pointingDevice()),
-                timestamp = wheel->timestamp()] {
-            auto made = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons,
-                                                      modifiers, phase, inverted,
-                                                      Qt::MouseEventNotSynthesized, device.get());
-            made->setTimestamp(timestamp);
-            return std::unique_ptr<QEvent>(std::move(made));
-        };
+        return
+            [position = wheel->position(), global = wheel->globalPosition(),
+             pixels = wheel->pixelDelta(), angle = wheel->angleDelta(), buttons = wheel->buttons(),
+             modifiers = wheel->modifiers(), phase = wheel->phase(), inverted = wheel->inverted(),
+             device = QPointer<const QPointingDevice>(wheel->pointingDevice()),
+             timestamp = wheel->timestamp()] {
+                auto made = std::make_unique<QWheelEvent>(
+                    position, global, pixels, angle, buttons, modifiers, phase, inverted,
+                    Qt::MouseEventNotSynthesized, deviceStill(device));
+                made->setTimestamp(timestamp);
+                return std::unique_ptr<QEvent>(std::move(made));
+            };
     }
     if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
         return [type = mouse->type(), position = mouse->position(), scene = mouse->scenePosition(),
@@ -60,7 +66,7 @@ std::function<std::unique_ptr<QEvent>()> remaking(const QEvent* event) {
                 device = QPointer<const QPointingDevice>(mouse->pointingDevice()),
                 timestamp = mouse->timestamp()] {
             auto made = std::make_unique<QMouseEvent>(type, position, scene, global, button,
-                                                      buttons, modifiers, device.get());
+                                                      buttons, modifiers, deviceStill(device));
             made->setTimestamp(timestamp);
             return std::unique_ptr<QEvent>(std::move(made));
         };

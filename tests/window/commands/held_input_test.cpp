@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointingDevice>
 #include <QWindow>
 #include <atomic>
 #include <string>
@@ -108,6 +109,43 @@ TEST_F(HeldInputReplay, aClickTypingAndAMenuClickAreAppliedAsMadeOnceTheCommandE
     list.erase(list.find("Hi"), 2);
     EXPECT_TRUE(list == readBytes("urlsave.txt")) << "more of the list changed than was typed";
     EXPECT_TRUE(errorBox.shown.empty());
+}
+
+// A mouse unplugged during the command: its held click still lands, as a click of the mouse that
+// remains, and the letter typed after it goes where the click put the caret.
+TEST_F(HeldInputReplay, aClickFromAMouseUnpluggedMeanwhileStillLands) {
+    open(page("<a href=\"http://x/\">x</a><p><a>y</a>"));
+    const std::string big = page(bigPageHtml());
+    const long x = form.Memo1->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 3L);
+    const long y = form.Memo1->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 3L);
+    const QPoint inView = form.Memo1->viewport()->mapTo(&form, QPoint(int(x) + 1, int(y) + 2));
+
+    auto* unplugged = new QPointingDevice(
+        QStringLiteral("unplugged mouse"), 4242, QInputDevice::DeviceType::Mouse,
+        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    QWindowSystemInterface::registerInputDevice(unplugged);
+    duringTheReading([&] {
+        QWindow* window = form.windowHandle();
+        const QPoint global = window->mapToGlobal(inView);
+        ulong time = 200'000'000;
+        QWindowSystemInterface::handleMouseEvent<Delivery>(window, time, unplugged, inView, global,
+                                                           Qt::LeftButton, Qt::LeftButton,
+                                                           QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Delivery>(window, ++time, unplugged, inView,
+                                                           global, Qt::NoButton, Qt::LeftButton,
+                                                           QEvent::MouseButtonRelease);
+        key(Qt::Key_Z, QStringLiteral("z"), ++time);
+        delete unplugged;
+    });
+    open(big);
+    form.view().setStopPointSeen({});
+    ASSERT_TRUE(made_);
+    QApplication::processEvents();  // the replay
+
+    std::string list = viewBytes();
+    EXPECT_EQ(list.find('z'), 3U);
+    list.erase(3, 1);
+    EXPECT_TRUE(list == readBytes("urlsave.txt")) << "more of the list changed than was typed";
 }
 
 }  // namespace
