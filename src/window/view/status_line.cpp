@@ -61,7 +61,11 @@ std::string StatusLine::latest() const {
 }
 
 void StatusLine::show() {
-    label_.setText(QString::fromLocal8Bit(latest_.data(), static_cast<qsizetype>(latest_.size())));
+    const QString text =
+        QString::fromLocal8Bit(latest_.data(), static_cast<qsizetype>(latest_.size()));
+    label_.setText(text);
+    // A long line (a path in a message) is cut at the window's edge; the pointer reads it whole.
+    label_.setToolTip(text);
     shown_ = true;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -197,6 +198,8 @@ TEST_F(CancelBlockedSave, escapeEndsAWriteThatWaitsForAReaderAndTellsHowMuchWent
     EXPECT_TRUE(form.statusText().endsWith(
         QString::fromStdString(" had been written to " + fifo + ", which cannot be taken back")))
         << form.statusText().toStdString();
+    EXPECT_EQ(form.StatusBar1->toolTip(), form.statusText())
+        << "a long message cannot be read whole";
     EXPECT_EQ(viewBytes(), viewBefore);
     EXPECT_FALSE(form.commandRunning());
 }
