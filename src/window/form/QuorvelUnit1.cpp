@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "accessibility.h"
 #include "anchor_scan.h"
@@ -321,8 +322,12 @@ void TForm1::About1Click() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (workRunning_) {
-        // The window closes once the command has ended.
-        closeRequested_ = true;
+        // The window closes once the command has ended, so that a save asked for is made. Asked
+        // again meanwhile (a write that waits on a stuck reader, a user in a hurry), the command
+        // is cancelled first.
+        if (std::exchange(closeRequested_, true)) {
+            cancelCommand();
+        }
         event->ignore();
         return;
     }

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTimer>
+#include <atomic>
 
 #include "form_fixture.h"
+#include "wait_for.h"
 
 namespace quorvel {
 namespace {
@@ -47,6 +49,40 @@ TEST_F(CommandRun, closeRequestedDuringACommandWaitsForItsEnd) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
+}
+
+// Closed twice during "Open HTML" of a big page: the second close cancels the command, the list
+// stays as it was, and the window closes.
+TEST_F(CommandRun, aSecondCloseDuringACommandCancelsIt) {
+    open(page("<a href=\"http://x/\">x</a>"));
+    const std::string before = viewBytes();
+    const std::string big = page(testing::bigPageHtml());
+    std::atomic<bool> reached = false;
+    std::atomic<bool> closedTwice = false;
+    bool visibleAfterFirstClose = false;
+    form.view().setStopPointSeen([&](FormExtractView::Phase seen) {
+        if (seen != FormExtractView::Phase::Reading || reached.exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &form,
+            [&] {
+                form.close();
+                visibleAfterFirstClose = form.isVisible();
+                form.close();
+                closedTwice = true;
+            },
+            Qt::QueuedConnection);
+        testing::waitFor([&] { return closedTwice.load(); });
+    });
+    open(big);
+    form.view().setStopPointSeen({});
+    ASSERT_TRUE(closedTwice);
+    EXPECT_TRUE(visibleAfterFirstClose);
+    EXPECT_EQ(viewBytes(), before) << "the command was not cancelled";
+    QApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(errorBox.shown.empty());
 }
 
 TEST_F(CommandRun, aSecondCommandWaitsUntilTheFirstHasEnded) {
