@@ -16,6 +16,24 @@ jobs=$(nproc)
 export QUORVEL_WERROR=${QUORVEL_WERROR:-ON}
 test_user=quorvel-test
 
+# A folder shared as /tmp is (sticky, root's, anyone may write), where a second account has
+# planted links into the test user's home, left files of its own and what a killed save leaves:
+# the saves of the test user must not be turned by them.
+second_user=quorvel-other
+plant_as_second_user() {
+    local home=$1 shared=$1/shared
+    id -u "$second_user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$second_user"
+    mkdir -m 1777 "$shared"
+    runuser -u "$second_user" -- sh -c '
+        cd "$1" && umask 022 &&
+        ln -s "$2/victim.csv" planted.csv &&
+        ln -s "$2/made-by-a-planted-link.csv" planted-dangling.csv &&
+        printf theirs > theirs-writable.csv && chmod 0666 theirs-writable.csv &&
+        printf theirs > theirs-readonly.csv &&
+        printf left > .quorvel-Other1' sh "$shared" "$home"
+}
+
 # Root reads and writes whatever the permissions say, so permission tests prove nothing as
 # root: there the suites run as an unprivileged user of their own.
 # Any further arguments go before ctest: scripts/under-load.sh runs the suite on a busy core.
@@ -32,7 +50,9 @@ run_tests() {
         if runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt"; then
             home=$(mktemp -d)
             chmod 0777 "$home"
-            as_user=(runuser -u "$test_user" -- env HOME="$home")
+            plant_as_second_user "$home"
+            as_user=(runuser -u "$test_user" -- env HOME="$home"
+                     QUORVEL_SECOND_USER_FOLDER="$home/shared")
         else
             echo "The checkout cannot be read by $test_user: the tests run as root." >&2
         fi

@@ -11,42 +11,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <system_error>
 #include <thread>
 
 #include "exceptions.h"
+#include "file_descriptor.h"
+#include "hidden_temporary.h"
+#include "save_target.h"
 #include "stop_request.h"
 
 namespace quorvel {
 namespace {
-
-// Closes a descriptor on every way out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    // Closing can report a deferred write error, so the writer closes explicitly.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 std::string writeFailure(const std::string& path, int error) {
     return "Cannot write file " + path + ": " + std::strerror(error);
@@ -115,19 +92,6 @@ int writeAll(int fd, std::string_view bytes, const WriteProgress& progress, Writ
     return 0;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Closes the descriptor on a thread of its own: closing the last descriptor of a file that has
 // no name left frees its blocks, which takes a while for a big file.
 void closeLater(int fd) {
@@ -148,39 +112,16 @@ int syncFile(int fd) {
     return 0;
 }
 
-// The folder a file is saved in, held open: everything else is done relative to it, so a path
-// the system can open is never made longer than that (PATH_MAX) by a temporary's name.
-class Folder {
-  public:
-    explicit Folder(const std::string& path) : fd_(open(path, readable_)) {}
-    bool isOpen() const { return fd_.get() >= 0; }
-    int fd() const { return fd_.get(); }
-
-    // A rename is only on the disk once its folder is; returns 0 or the errno of the failure.
-    int sync() const {
-        if (!readable_) {
-            return 0;
-        }
-        const int error = syncFile(fd_.get());
-        // Some file systems cannot sync a folder at all and say so with these; they give no
-        // better promise for the rename, so that is no reason to call the save failed.
-        return error == EINVAL || error == EROFS ? 0 : error;
+// A rename is only on the disk once its folder is; returns 0 or the errno of the failure.
+int syncFolder(const OpenFolder& folder) {
+    if (!folder.readable) {
+        return 0;
     }
-
-  private:
-    // A folder one may write but not read can still be worked in, though not synced.
-    static int open(const std::string& path, bool& readable) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 || errno != EACCES) {
-            return fd;
-        }
-        readable = false;
-        return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-
-    bool readable_ = true;  // before fd_, which sets it
-    FileDescriptor fd_;
-};
+    const int error = syncFile(folder.fd.get());
+    // Some file systems cannot sync a folder at all and say so with these; they give no better
+    // promise for the rename, so that is no reason to call the save failed.
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
 
 // Root may give a file to anyone, an ordinary user only to a group it is in: what may not be
 // kept stays as created, and so does an owner this system cannot name (EINVAL, in a container).
@@ -244,14 +185,17 @@ class PipeSignalHeld {
     bool wasPending_ = false;
 };
 
-// Writes over the file itself: devices, pipes and the like cannot be replaced by a rename, and a
-// file in a folder nothing can be created in can be saved no other way. A write failing part
-// way here leaves the file cut short. A pipe with no reader is refused at once rather than
-// waited for; once open, writes wait for the reader, as the shell's ">" does, but never past a
-// cancel.
-void writeInPlace(const std::string& path, std::string_view bytes, const WriteProgress& progress) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) {
+// Writes over the file itself: devices, pipes and the like cannot be replaced by a rename, a
+// file in a folder nothing can be created in can be saved no other way, and neither can another
+// user's file that this user may write. A write failing part way here leaves the file cut short.
+// A pipe with no reader is refused at once rather than waited for; once open, writes wait for
+// the reader, as the shell's ">" does, but never past a cancel.
+void writeInPlace(const SaveTarget& target, const std::string& path, std::string_view bytes,
+                  const WriteProgress& progress) {
+    // The name was found not to be a link; should one have taken its place since, it is refused.
+    FileDescriptor file(::openat(target.folder.fd.get(), target.name.c_str(),
+                                 O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!file.isOpen()) {
         throw EFCreateError(path);
     }
     struct stat opened {};
@@ -295,46 +239,9 @@ void writeInPlace(const std::string& path, std::string_view bytes, const WritePr
     }
 }
 
-// The name a save creates: the path itself, or, where it is a symbolic link to a file that does
-// not exist yet, the file the link names (as editors and the shell do). ELOOP for a cycle.
-std::string nameToCreate(const std::string& path, int& error) {
-    std::string name = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return name;
-        }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
-        if (length < 0) {
-            error = errno;
-            return name;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        if (!link.starts_with('/')) {
-            link.insert(0, folderOf(name) + '/');
-        }
-        name = std::move(link);
-    }
-    error = ELOOP;
-    return name;
-}
-
 // Where the system has no unnamed files (O_TMPFILE) for this folder's file system.
 bool noUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-std::string temporaryName() {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string name = ".quorvel-";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[pick(random)];
-    }
-    return name;
 }
 
 // A new file that nothing names yet: one the system forgets if the save never ends (a kill, a
@@ -345,34 +252,32 @@ struct NewFile {
     int error = 0;
 };
 
-NewFile createNewFile(const Folder& folder, mode_t mode) {
+NewFile createNewFile(const OpenFolder& folder, mode_t mode) {
     NewFile file;
     // An unnamed file is given its name through /proc (linkat of its descriptor's path there):
     // without /proc mounted, as in some chroots, a named one is used from the start.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        file.fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (file.fd >= 0 || !noUnnamedFiles(errno)) {
-            file.error = file.fd < 0 ? errno : 0;
+        file.fd = ::openat(folder.fd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (file.fd >= 0) {
+            // It takes a hidden name for a moment when it replaces a file.
+            markAsBeingWritten(file.fd);
+            return file;
+        }
+        if (!noUnnamedFiles(errno)) {
+            file.error = errno;
             return file;
         }
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file.name = temporaryName();
-        file.fd =
-            ::openat(folder.fd(), file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (file.fd >= 0 || errno != EEXIST) {
-            break;
-        }
-    }
+    file.fd = createHiddenTemporary(folder.fd.get(), mode, file.name);
     file.error = file.fd < 0 ? errno : 0;
     return file;
 }
 
 // Gives an unnamed file the name; returns 0 or the errno of the failure (EEXIST where the name
 // is taken).
-int linkUnnamed(int fd, const Folder& folder, const std::string& name) {
+int linkUnnamed(int fd, int folder, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), folder.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
     return errno;
@@ -382,7 +287,7 @@ int linkUnnamed(int fd, const Folder& folder, const std::string& name) {
 // the name was taken meanwhile, it is replaced as an existing file is); over an existing file,
 // it is linked to a hidden name and renamed, which is all a crash can leave. Returns 0 or the
 // errno of the failure; on failure nothing is left but the old file.
-int putInPlace(int fd, NewFile& file, const Folder& folder, const std::string& name, bool exists) {
+int putInPlace(int fd, NewFile& file, int folder, const std::string& name, bool exists) {
     if (file.name.empty() && !exists) {
         const int error = linkUnnamed(fd, folder, name);
         if (error != EEXIST) {
@@ -390,7 +295,7 @@ int putInPlace(int fd, NewFile& file, const Folder& folder, const std::string& n
         }
     }
     for (int attempt = 0; file.name.empty(); ++attempt) {
-        const std::string hidden = temporaryName();
+        const std::string hidden = hiddenTemporaryName();
         const int error = linkUnnamed(fd, folder, hidden);
         if (error == 0) {
             file.name = hidden;
@@ -398,32 +303,14 @@ int putInPlace(int fd, NewFile& file, const Folder& folder, const std::string& n
             return error;
         }
     }
-    if (::renameat(folder.fd(), file.name.c_str(), folder.fd(), name.c_str()) != 0) {
+    if (::renameat(folder, file.name.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
-        ::unlinkat(folder.fd(), file.name.c_str(), 0);
+        ::unlinkat(folder, file.name.c_str(), 0);
         file.name.clear();
         return error;
     }
     file.name.clear();
     return 0;
-}
-
-// The file a save writes: through a symbolic link, the one it points to, not the link.
-std::string fileToWrite(const std::string& path, bool exists) {
-    if (exists) {
-        std::string target = path;
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-        return target;
-    }
-    int linkError = 0;
-    std::string target = nameToCreate(path, linkError);
-    if (linkError != 0) {
-        throw EFCreateError(path);
-    }
-    return target;
 }
 
 // Writes the content into the new file, gives it the old file's owner and mode, if there was
@@ -447,7 +334,7 @@ int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProg
 
 // Fills the new file and gives it the name, in place of the old file if there is one. Returns 0
 // or the errno of the failure.
-int fillThenPlace(int fd, NewFile& file, const Folder& folder, const std::string& name,
+int fillThenPlace(int fd, NewFile& file, int folder, const std::string& name,
                   const struct stat* old, std::string_view bytes, const WriteProgress& progress) {
     int error = 0;
     try {
@@ -456,7 +343,7 @@ int fillThenPlace(int fd, NewFile& file, const Folder& folder, const std::string
         // Stopped by progress (a cancel): an unnamed file goes with its descriptor, a named one
         // is removed.
         if (!file.name.empty()) {
-            ::unlinkat(folder.fd(), file.name.c_str(), 0);
+            ::unlinkat(folder, file.name.c_str(), 0);
         }
         throw;
     }
@@ -466,7 +353,7 @@ int fillThenPlace(int fd, NewFile& file, const Folder& folder, const std::string
     // The old file, held open while the new one takes its name, so that the freeing of its blocks
     // (for a big file, a good part of a second) comes when it is closed, away from here.
     const int oldFile =
-        old != nullptr ? ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        old != nullptr ? ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     error = putInPlace(fd, file, folder, name, old != nullptr);
     if (oldFile >= 0) {
         closeLater(oldFile);
@@ -474,54 +361,63 @@ int fillThenPlace(int fd, NewFile& file, const Folder& folder, const std::string
     return error;
 }
 
+// A new file is this user's: where the old one is another user's, and this process may not give
+// the new one to them, replacing it would change its owner (and, in a sticky folder such as
+// /tmp, the rename would be refused). The shell's ">" writes such a file in place; so does this.
+bool ownerCannotBeKept(const struct stat& old) {
+    const uid_t user = ::geteuid();
+    return old.st_uid != user && user != 0;
+}
+
 }  // namespace
 
 void writeFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteProgress& progress) {
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        throw EFCreateError(path);
+    const SaveTarget target = findSaveTarget(path);
+    const int folder = target.folder.fd.get();
+    const std::string& name = target.name;
+    const struct stat* old = target.existing ? &*target.existing : nullptr;
+    if (old != nullptr) {
+        if (S_ISDIR(old->st_mode)) {
+            throw EFCreateError(path);
+        }
+        if (!S_ISREG(old->st_mode)) {
+            writeInPlace(target, path, bytes, progress);
+            return;
+        }
+        // The rename needs only the folder writable; the file's own permissions decide, as they
+        // would for opening it to write.
+        if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
+            throw EFCreateError(path);
+        }
+        if (ownerCannotBeKept(*old)) {
+            writeInPlace(target, path, bytes, progress);
+            return;
+        }
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        writeInPlace(path, bytes, progress);
-        return;
-    }
-
-    const std::string target = fileToWrite(path, exists);
-    const Folder folder(folderOf(target));
-    const std::string name = nameOf(target);
-    if (!folder.isOpen() || name.empty()) {
-        throw EFCreateError(path);
-    }
-    // The rename needs only the folder writable; the file's own permissions decide, as they
-    // would for opening it to write.
-    if (exists && ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw EFCreateError(path);
-    }
+    removeLeftoverTemporaries(target.folder);
     // A new file is made with the usual permissions (the umask applies); an old one's are set
     // once its owner is, before anyone can open it by name.
-    NewFile file = createNewFile(folder, exists ? 0600 : 0666);
+    NewFile file = createNewFile(target.folder, old != nullptr ? 0600 : 0666);
     if (file.fd < 0) {
-        if (exists && creatingIsRefused(file.error)) {
-            writeInPlace(path, bytes, progress);
+        if (old != nullptr && creatingIsRefused(file.error)) {
+            writeInPlace(target, path, bytes, progress);
             return;
         }
         throw EFCreateError(path);
     }
     FileDescriptor handle(file.fd);
-    int error = fillThenPlace(handle.get(), file, folder, name, exists ? &existing : nullptr, bytes,
-                              progress);
+    int error = fillThenPlace(handle.get(), file, folder, name, old, bytes, progress);
     if (!handle.close() && error == 0) {
         error = errno;
     }
     if (error != 0) {
         if (!file.name.empty()) {
-            ::unlinkat(folder.fd(), file.name.c_str(), 0);
+            ::unlinkat(folder, file.name.c_str(), 0);
         }
         throw Exception(writeFailure(path, error));
     }
-    if (const int folderError = folder.sync()) {
+    if (const int folderError = syncFolder(target.folder)) {
         throw Exception(writeFailure(path, folderError));
     }
 }

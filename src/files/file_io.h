@@ -15,11 +15,14 @@ namespace quorvel {
 // a power loss leaves the old file as it was and nothing beside it (a file system without
 // unnamed files gets a hidden named one, which only a crash leaves). The file keeps its mode,
 // and its owner and group where this process may give them. A symbolic link to a file not yet
-// made makes that file. A file in a folder nothing can be created in is written over in place,
-// and so are devices and pipes (a pipe with no reader is refused). A file this process may not
-// write, or cannot create, raises EFCreateError; a failed write raises Exception naming the
-// file and the reason. Everything past the path is done relative to the folder, so any path
-// the system can open can be saved.
+// made makes that file; a link another user may have planted (in a sticky folder anyone may
+// write, owned neither by this user nor by the folder's owner) is refused, as the kernel's
+// protected-symlinks rule would. A file in a folder nothing can be created in is written over in
+// place, and so is another user's file this user may write (its owner could not be kept), and so
+// are devices and pipes (a pipe with no reader is refused). A file this process may not write,
+// or cannot create, raises EFCreateError; a failed write raises Exception naming the file and
+// the reason. Everything past the folder is done relative to it, so any path the system can
+// open, however long, can be saved.
 //
 // progress, when given, is told how many of the bytes are written so far, between the blocks the
 // text is written in. If it throws CommandCancelled, the save stops there and the file is left as

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -264,8 +266,10 @@ fs::path folderOfLength(const fs::path& base, std::size_t length) {
     return path;
 }
 
-// Each kind of target a user may name, and what saving to it gives. The bytes are more than a
-// pipe holds, so a reader on a FIFO must be waited for.
+// Each kind of target a user may name, and what saving to it gives; in a folder of a short path,
+// and again in one whose path is longer than the system takes in one go (PATH_MAX), which must
+// behave the same. The bytes are more than a pipe holds, so a reader on a FIFO must be waited
+// for. The test's files are made by name in the folder, its current directory.
 TEST(WriteFileReplacing, everyKindOfTargetGetsTheBytesOrAClearError) {
     std::string bytes;
     for (int line = 0; bytes.size() < (1u << 20); ++line) {
@@ -273,123 +277,147 @@ TEST(WriteFileReplacing, everyKindOfTargetGetsTheBytesOrAClearError) {
     }
     enum class Gives { saved, createError, writeError };
     struct Target {
-        std::string path;               // what the user names
-        std::string file;               // where the bytes must land
-        std::vector<std::string> left;  // what the test's folder must hold afterwards
+        std::string file;               // where the bytes must land, by its name in the folder
+        std::vector<std::string> left;  // what the folder must hold afterwards
         std::unique_ptr<FifoReader> reader = nullptr;
+        std::string path = "links.csv";  // what the user names, in the folder
     };
     struct Case {
         const char* what;
-        std::function<Target(const fs::path&)> make;
+        std::function<Target()> make;
         Gives gives;
         const char* reason;  // of a write error
     };
     const Case cases[] = {
         {"regular file",
-         [](const fs::path& d) {
-             testing::writeBytes((d / "links.csv").string(), "old");
-             return Target{(d / "links.csv").string(), (d / "links.csv").string(), {"links.csv"}};
+         [] {
+             testing::writeBytes("links.csv", "old");
+             return Target{"links.csv", {"links.csv"}};
          },
          Gives::saved, ""},
         {"new file",
-         [](const fs::path& d) {
-             return Target{(d / "links.csv").string(), (d / "links.csv").string(), {"links.csv"}};
+         [] {
+             return Target{"links.csv", {"links.csv"}};
          },
          Gives::saved, ""},
         {"dangling link: the file it names is made",
-         [](const fs::path& d) {
-             fs::create_symlink("target.csv", d / "links.csv");
-             return Target{(d / "links.csv").string(),
-                           (d / "target.csv").string(),
-                           {"links.csv", "target.csv"}};
+         [] {
+             fs::create_symlink("target.csv", "links.csv");
+             return Target{"target.csv", {"links.csv", "target.csv"}};
          },
          Gives::saved, ""},
         {"dangling link into another folder, through a second link",
-         [](const fs::path& d) {
-             fs::create_directory(d / "real");
-             fs::create_symlink(d / "real" / "target.csv", d / "middle.csv");
-             fs::create_symlink("middle.csv", d / "links.csv");
-             return Target{(d / "links.csv").string(),
-                           (d / "real" / "target.csv").string(),
-                           {"links.csv", "middle.csv", "real"}};
+         [] {
+             fs::create_directory("real");
+             fs::create_symlink("real/target.csv", "middle.csv");
+             fs::create_symlink("middle.csv", "links.csv");
+             return Target{"real/target.csv", {"links.csv", "middle.csv", "real"}};
+         },
+         Gives::saved, ""},
+        {"link to a file in another folder",
+         [] {
+             fs::create_directory("real");
+             testing::writeBytes("real/target.csv", "old");
+             fs::create_symlink("real/target.csv", "links.csv");
+             return Target{"real/target.csv", {"links.csv", "real"}};
          },
          Gives::saved, ""},
         {"link into a folder that does not exist",
-         [](const fs::path& d) {
-             fs::create_symlink("missing/target.csv", d / "links.csv");
-             return Target{(d / "links.csv").string(), "", {"links.csv"}};
+         [] {
+             fs::create_symlink("missing/target.csv", "links.csv");
+             return Target{"", {"links.csv"}};
          },
          Gives::createError, ""},
         {"link that points at itself",
-         [](const fs::path& d) {
-             fs::create_symlink("links.csv", d / "links.csv");
-             return Target{(d / "links.csv").string(), "", {"links.csv"}};
+         [] {
+             fs::create_symlink("links.csv", "links.csv");
+             return Target{"", {"links.csv"}};
          },
          Gives::createError, ""},
-        {"path of 4,090 characters",
-         [](const fs::path& d) {
-             const fs::path folder = folderOfLength(d, 4090 - std::string("/links.csv").size());
-             const std::string path = (folder / "links.csv").string();
-             EXPECT_EQ(path.size(), 4090u);
-             return Target{path, path, {fs::relative(folder, d).begin()->string()}};
+        {"folder",
+         [] {
+             fs::create_directory("links.csv");
+             return Target{"", {"links.csv"}};
          },
-         Gives::saved, ""},
+         Gives::createError, ""},
+        {"name ending in a slash",
+         [] {
+             return Target{"", {}, nullptr, "links.csv/"};
+         },
+         Gives::createError, ""},
         {"FIFO with a reader",
-         [](const fs::path& d) {
-             const std::string path = (d / "links.csv").string();
-             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-             return Target{path, path, {"links.csv"}, std::make_unique<FifoReader>(path)};
+         [] {
+             EXPECT_EQ(::mkfifo("links.csv", 0600), 0);
+             return Target{"links.csv", {"links.csv"}, std::make_unique<FifoReader>("links.csv")};
          },
          Gives::saved, ""},
         {"FIFO with no reader",
-         [](const fs::path& d) {
-             const std::string path = (d / "links.csv").string();
-             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-             return Target{path, "", {"links.csv"}};
+         [] {
+             EXPECT_EQ(::mkfifo("links.csv", 0600), 0);
+             return Target{"", {"links.csv"}};
          },
          Gives::createError, ""},
         {"FIFO whose reader goes away",
-         [](const fs::path& d) {
-             const std::string path = (d / "links.csv").string();
-             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-             return Target{path, "", {"links.csv"}, std::make_unique<FifoReader>(path, 1)};
+         [] {
+             EXPECT_EQ(::mkfifo("links.csv", 0600), 0);
+             return Target{"", {"links.csv"}, std::make_unique<FifoReader>("links.csv", 1)};
          },
          Gives::writeError, "Broken pipe"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        Target target = c.make(dir.path());
+    for (const std::size_t length : {std::size_t{0}, std::size_t{PATH_MAX + 200}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (length > 0 ? ", past PATH_MAX" : ""));
+            TempDir dir;
+            const fs::path base = fs::canonical(dir.path());
+            const testing::DeepFolderEntered folder(base, length);
+            Target target = c.make();
+            const std::string path = folder.path() + '/' + target.path;
+            ASSERT_EQ(path.size() > PATH_MAX, length > 0);
 
-        std::string message = "(nothing was raised)";
-        try {
-            writeFileReplacing(target.path, bytes);
-        } catch (const Exception& error) {
-            message = error.what();
-        }
+            std::string message = "(nothing was raised)";
+            try {
+                writeFileReplacing(path, bytes);
+            } catch (const Exception& error) {
+                message = error.what();
+            }
 
-        switch (c.gives) {
-            case Gives::saved:
-                EXPECT_EQ(message, "(nothing was raised)");
-                if (target.reader) {
-                    EXPECT_TRUE(target.reader->finish() == bytes) << "the reader got only part";
-                } else {
-                    EXPECT_TRUE(fs::exists(target.file) && testing::readBytes(target.file) == bytes)
-                        << target.file << " does not hold the bytes";
-                }
-                break;
-            case Gives::createError:
-                EXPECT_EQ(message, "Cannot create file " + target.path);
-                break;
-            case Gives::writeError:
-                EXPECT_EQ(message, "Cannot write file " + target.path + ": " + c.reason);
-                break;
+            switch (c.gives) {
+                case Gives::saved:
+                    EXPECT_EQ(message, "(nothing was raised)");
+                    if (target.reader) {
+                        EXPECT_TRUE(target.reader->finish() == bytes) << "the reader got only part";
+                    } else {
+                        EXPECT_TRUE(fs::exists(target.file) &&
+                                    testing::readBytes(target.file) == bytes)
+                            << target.file << " does not hold the bytes";
+                    }
+                    break;
+                case Gives::createError:
+                    EXPECT_EQ(message, "Cannot create file " + path);
+                    break;
+                case Gives::writeError:
+                    EXPECT_EQ(message, "Cannot write file " + path + ": " + c.reason);
+                    break;
+            }
+            EXPECT_EQ(entriesOf("."), target.left);
+            // A link named by the user stays a link.
+            if (target.file != target.path && !target.file.empty()) {
+                EXPECT_TRUE(fs::is_symlink(target.path));
+            }
         }
-        EXPECT_EQ(entriesOf(dir.path()), target.left);
-        // A link named by the user stays a link.
-        if (target.file != target.path && !target.file.empty()) {
-            EXPECT_TRUE(fs::is_symlink(target.path));
-        }
+    }
+}
+
+// A path of 4,090 characters, just short of PATH_MAX: a temporary's name must not make it longer.
+TEST(WriteFileReplacing, aPathJustShortOfTheLimitIsSaved) {
+    TempDir dir;
+    const fs::path folder = folderOfLength(dir.path(), 4090 - std::string("/links.csv").size());
+    const std::string path = (folder / "links.csv").string();
+    ASSERT_EQ(path.size(), 4090u);
+    for (const char* content : {"new", "newer"}) {
+        writeFileReplacing(path, content);
+        EXPECT_EQ(testing::readBytes(path), content);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"links.csv"});
     }
 }
 
@@ -473,6 +501,31 @@ TEST(WriteFileReplacing, aSaveKilledPartWayLeavesTheFolderAsItWas) {
             EXPECT_EQ(testing::readBytes(path), "old");
         }
     }
+}
+
+// What a save killed part way left (where the file system has no unnamed files): the next save in
+// that folder removes it, and nothing else: not a file a save still writes (it holds a lock on
+// it), not another name, not a link or a folder.
+TEST(WriteFileReplacing, theNextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+    TempDir dir;
+    const fs::path& folder = dir.path();
+    testing::writeBytes(dir.file(".quorvel-Ab12Cd"), "left by a killed save");
+    testing::writeBytes(dir.file(".quorvel-Xy34Zw"), "being written by a save");
+    const int held = ::open(dir.file(".quorvel-Xy34Zw").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testing::writeBytes(dir.file(".quorvel-Ab12Cd7"), "not a name of a save's");
+    testing::writeBytes(dir.file(".quorvel-Ab-2Cd"), "not a name of a save's");
+    fs::create_symlink("elsewhere", folder / ".quorvel-Ln12Ln");
+    fs::create_directory(folder / ".quorvel-Dr12Dr");
+
+    writeFileReplacing(dir.file("links.csv"), "new");
+    ::close(held);
+
+    EXPECT_EQ(entriesOf(folder),
+              (std::vector<std::string>{".quorvel-Ab-2Cd", ".quorvel-Ab12Cd7", ".quorvel-Dr12Dr",
+                                        ".quorvel-Ln12Ln", ".quorvel-Xy34Zw", "links.csv"}));
+    EXPECT_EQ(testing::readBytes(dir.file(".quorvel-Xy34Zw")), "being written by a save");
 }
 
 // Root keeps owner and group; an ordinary user can keep a group it belongs to. A change of owner

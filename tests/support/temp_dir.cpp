@@ -3,15 +3,47 @@
 
 #include "temp_dir.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace quorvel::testing {
+namespace {
+
+// Removes a name in a folder and all under it, however deep, working relative to descriptors so
+// that no path grows past what the system takes.
+void removeTree(int folder, const char* name) {
+    if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT) {
+        return;
+    }
+    ::fchmodat(folder, name, 0700, 0);
+    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (DIR* entries = ::fdopendir(fd)) {
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view child = entry->d_name;
+            if (child != "." && child != "..") {
+                removeTree(fd, entry->d_name);
+            }
+        }
+        ::closedir(entries);
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(folder, name, AT_REMOVEDIR);
+}
+
+}  // namespace
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
@@ -22,10 +54,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    removeTree(AT_FDCWD, path_.c_str());
 }
 
 std::filesystem::path TempDir::unwritableFolder() const {
@@ -43,6 +72,25 @@ CurrentDirectory::CurrentDirectory(const std::filesystem::path& folder)
 
 CurrentDirectory::~CurrentDirectory() {
     std::filesystem::current_path(previous_);
+}
+
+DeepFolderEntered::DeepFolderEntered(const std::filesystem::path& base, std::size_t length)
+    : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(base.string()) {
+    if (previous_ < 0 || ::chdir(base.c_str()) != 0) {
+        throw std::runtime_error("cannot enter " + base.string());
+    }
+    const std::string name(200, 'd');
+    while (path_.size() < length) {
+        if (::mkdir(name.c_str(), 0700) != 0 || ::chdir(name.c_str()) != 0) {
+            throw std::runtime_error("cannot make a deep folder");
+        }
+        path_ += '/' + name;
+    }
+}
+
+DeepFolderEntered::~DeepFolderEntered() {
+    [[maybe_unused]] const int back = ::fchdir(previous_);
+    ::close(previous_);
 }
 
 std::vector<std::string> entriesOf(const std::filesystem::path& folder) {

@@ -41,6 +41,23 @@ class CurrentDirectory {
     std::filesystem::path previous_;
 };
 
+// A folder inside another whose path is at least the given length, which may be past what the
+// system takes in one path (PATH_MAX): it is made and entered a name at a time. It is the current
+// directory for as long as this lives, so that files in it can be made by their names.
+class DeepFolderEntered {
+  public:
+    DeepFolderEntered(const std::filesystem::path& base, std::size_t length);
+    ~DeepFolderEntered();
+    DeepFolderEntered(const DeepFolderEntered&) = delete;
+    DeepFolderEntered& operator=(const DeepFolderEntered&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    int previous_;
+    std::string path_;
+};
+
 std::string readBytes(const std::string& path);
 // The names in a folder, sorted: a save must leave no file of its own behind.
 std::vector<std::string> entriesOf(const std::filesystem::path& folder);
