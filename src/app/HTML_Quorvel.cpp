@@ -9,5 +9,6 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return quorvel::runProgram(quorvel::kFullEdition);
+    // Past the options QApplication has taken out of argv.
+    return quorvel::runProgram(quorvel::kFullEdition, argc, argv);
 }

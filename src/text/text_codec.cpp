@@ -18,8 +18,14 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Length of the UTF-8 sequence starting at bytes[at], or 0 when it is not well formed
-// (overlong forms, surrogates and code points past U+10FFFF are rejected).
+bool eightAreAscii(const char* at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, at, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t lead = byte(at);
@@ -55,14 +61,6 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     }
     return length;
 }
-
-bool eightAreAscii(const char* at) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, at, sizeof eight);
-    return (eight & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t at = 0;

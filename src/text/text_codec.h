@@ -7,6 +7,7 @@
 // Windows-1252, whose five unassigned bytes are kept as the C1 controls of the same code.
 // Decoding and encoding back with the same encoding gives the bytes back unchanged.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace quorvel {
 enum class ByteEncoding { Utf8, Windows1252 };
 
 bool isValidUtf8(std::string_view bytes);
+
+// Length of the UTF-8 sequence starting at bytes[at], or 0 when it is not well formed (overlong
+// forms, surrogates and code points past U+10FFFF are rejected).
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at);
 ByteEncoding detectEncoding(std::string_view bytes);
 
 // Appends the UTF-16 form of bytes to out. As Utf8, each byte that does not begin a well-formed

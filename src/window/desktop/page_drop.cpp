@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "file_name.h"
+
 namespace quorvel {
 
 std::optional<QString> droppedPage(const QMimeData& data) {
@@ -19,12 +21,15 @@ std::optional<QString> droppedPage(const QMimeData& data) {
     if (urls.size() != 1 || !urls.front().isLocalFile()) {
         return std::nullopt;
     }
-    const QString path = urls.front().toLocalFile();
-    const QFileInfo file(path);
-    const QString suffix = file.suffix();
+    const std::optional<std::string> bytes = localFileBytes(urls.front());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const QString path = fileNameText(*bytes);
+    const QString suffix = QFileInfo(path).suffix();
     const bool page = suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0 ||
                       suffix.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0;
-    if (!page || file.isDir()) {
+    if (!page || isFolder(*bytes)) {
         return std::nullopt;
     }
     return path;

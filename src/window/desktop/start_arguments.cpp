@@ -3,7 +3,7 @@
 
 #include "start_arguments.h"
 
-#include <QFileInfo>
+#include "file_name.h"
 
 namespace quorvel {
 
@@ -16,7 +16,7 @@ StartArguments readStartArguments(const QStringList& arguments) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.startsWith(u'-')) {
             read.leftAside << QStringLiteral("unknown option %1, left aside").arg(argument);
-        } else if (QFileInfo(argument).isDir()) {
+        } else if (isFolder(fileNameBytes(argument))) {
             read.leftAside
                 << QStringLiteral("%1 is a folder, not a page: left aside").arg(argument);
         } else if (read.page) {
@@ -28,6 +28,14 @@ StartArguments readStartArguments(const QStringList& arguments) {
         }
     }
     return read;
+}
+
+QStringList argumentsAsGiven(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << fileNameText(argv[i]);
+    }
+    return arguments;
 }
 
 }  // namespace quorvel

@@ -17,7 +17,12 @@ struct StartArguments {
     QStringList leftAside;
 };
 
-// arguments as QCoreApplication::arguments() gives them: the program first.
+// arguments as the program was given them, the program first, past the options Qt has taken
+// (argv once QApplication is made), each name's bytes kept as fileNameText keeps them.
 StartArguments readStartArguments(const QStringList& arguments);
+
+// argv as readStartArguments takes it: Qt's own arguments() would turn a name's bytes that are
+// not UTF-8 into U+FFFD, and so into another file's name.
+QStringList argumentsAsGiven(int argc, const char* const* argv);
 
 }  // namespace quorvel

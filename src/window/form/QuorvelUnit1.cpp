@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +23,7 @@
 #include "anchor_scan.h"
 #include "background_work.h"
 #include "command_dispatcher.h"
+#include "file_name.h"
 #include "help_keys.h"
 #include "help_window.h"
 #include "link_conversion.h"
@@ -36,7 +36,7 @@ namespace {
 constexpr QSize kOuterSize(480, 367);
 
 std::string localPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return fileNameBytes(path);
 }
 
 }  // namespace

@@ -12,13 +12,14 @@
 #include "command_dispatcher.h"
 #include "end_signals.h"
 #include "error_box.h"
+#include "file_name.h"
 #include "help_window.h"
 #include "program_icon.h"
 #include "start_arguments.h"
 
 namespace quorvel {
 
-int runProgram(const Edition& edition) {
+int runProgram(const Edition& edition, int argc, const char* const* argv) {
     applyProgramIdentity(QApplication::applicationName());
     QtErrorBox errorBox;
     QtFileChooser fileChooser;
@@ -28,10 +29,11 @@ int runProgram(const Edition& edition) {
         help = std::make_unique<HelpService>(helpBookFolder(QApplication::applicationDirPath()));
     }
     TForm1 Form1(edition, dispatcher, fileChooser, help.get());
-    const StartArguments arguments = readStartArguments(QApplication::arguments());
+    const StartArguments arguments = readStartArguments(argumentsAsGiven(argc, argv));
     const QByteArray program = QApplication::applicationName().toLocal8Bit();
     for (const QString& line : arguments.leftAside) {
-        std::fprintf(stderr, "%s: %s\n", program.constData(), line.toLocal8Bit().constData());
+        // A name in the line is written as the bytes it was given as.
+        std::fprintf(stderr, "%s: %s\n", program.constData(), fileNameBytes(line).c_str());
     }
     if (arguments.page) {
         // Once the window is shown and the event loop runs, as a page dropped on it.

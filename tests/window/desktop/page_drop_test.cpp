@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "file_name.h"
 #include "form_fixture.h"
 #include "page_drop.h"
 
@@ -21,8 +22,9 @@ using testing::FormTest;
 using testing::readBytes;
 using testing::writeBytes;
 
+// As a file manager makes it: the name's bytes, percent-encoded, whatever they are.
 QUrl fileUrl(const std::string& path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path));
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
 
 class PageDropped : public FormTest {
@@ -56,6 +58,7 @@ TEST(DroppedPage, onlyOneLocalPageIsTaken) {
     testing::TempDir dir;
     const std::string page = dir.file("page.html");
     const std::string upper = dir.file("PAGE.HTM");
+    const std::string latin1 = dir.file("caf\xE9.html");
     const std::string text = dir.file("notes.txt");
     const std::string folder = dir.file("folder.html");
     QDir().mkpath(QString::fromStdString(folder));
@@ -67,6 +70,13 @@ TEST(DroppedPage, onlyOneLocalPageIsTaken) {
     const Case cases[] = {
         {"one page", {fileUrl(page)}, page},
         {"an extension in capitals", {fileUrl(upper)}, upper},
+        {"a name that is not UTF-8", {fileUrl(latin1)}, latin1},
+        {"on this machine by its name",
+         {QUrl("file://localhost" + QString::fromStdString(page))},
+         page},
+        {"on another machine",
+         {QUrl("file://elsewhere" + QString::fromStdString(page))},
+         std::nullopt},
         {"a page not there yet: opening it says so",
          {fileUrl(dir.file("gone.html"))},
          dir.file("gone.html")},
@@ -83,7 +93,7 @@ TEST(DroppedPage, onlyOneLocalPageIsTaken) {
         const std::optional<QString> taken = droppedPage(data);
         ASSERT_EQ(taken.has_value(), c.taken.has_value());
         if (taken) {
-            EXPECT_EQ(taken->toStdString(), *c.taken);
+            EXPECT_EQ(fileNameBytes(*taken), *c.taken);
         }
     }
     QMimeData textOnly;
@@ -104,6 +114,15 @@ TEST_F(PageDropped, aPageDroppedOnTheViewOpensAsTheOpenDialogWouldWithTheSortOpt
     EXPECT_TRUE(viewHasFocus());
     EXPECT_TRUE(errorBox.shown.empty());
     EXPECT_TRUE(readBytes(html) == "<a>c</a><a>B</a><a>a</a>");
+}
+
+// Names are bytes: a page whose name is not UTF-8 (Latin-1, from an old disk) opens all the same.
+TEST_F(PageDropped, aPageWhoseNameIsNotUtf8Opens) {
+    const std::string html = dir.file("caf\xE9.html");
+    writeBytes(html, "<a href=\"http://x/\">x</a>");
+    EXPECT_TRUE(dragAndDrop(viewArea(), {fileUrl(html)}).accepted);
+    EXPECT_TRUE(errorBox.shown.empty());
+    EXPECT_EQ(viewBytes(), "<a href=\"http://x/\">x</a><br>\r\n");
 }
 
 TEST_F(PageDropped, anythingElseIsRefusedAndChangesNothing) {

@@ -27,33 +27,43 @@ TEST(ProgramStart, aPageGivenIsOpenedAndTheRestIsNamedAndLeftAside) {
         const char* name;
         const char* path;
     };
-    for (const Program& program : {Program{"HTML_Quorvel", QUORVEL_FULL_PROGRAM},
-                                   Program{"QuorvelProject1", QUORVEL_LEAN_PROGRAM}}) {
-        SCOPED_TRACE(program.name);
-        const testing::TempDir dir;
-        const testing::CurrentDirectory inFolder(dir.path());
-        const std::string page = dir.file("page.html");
-        testing::writeBytes(page, "<p><a href=\"http://x/\">x</a></p>\n");
-        const std::string second = dir.file("second.html");
-        testing::ChildProcess child({program.path, "--frobnicate", page, second}, STDERR_FILENO);
-        ASSERT_TRUE(child.started());
-        const std::string list = "<a href=\"http://x/\">x</a><br>\r\n";
-        const bool opened = testing::waitFor([&] {
-            return std::filesystem::exists("urlsave.txt") && readBytes("urlsave.txt") == list;
-        });
-        child.signal(SIGTERM);
-        int status = 0;
-        ASSERT_TRUE(child.waitForEnd(status)) << "the program did not end";
-        EXPECT_TRUE(opened) << "the page was not opened";
-        const std::string said = child.readRest();
-        const std::string name = std::string(program.name) + ": ";
-        EXPECT_NE(said.find(name + "unknown option --frobnicate, left aside\n"), std::string::npos)
-            << said;
-        EXPECT_NE(said.find(name + second + " left aside: one page is opened at a time\n"),
-                  std::string::npos)
-            << said;
-        // Ended by the signal, as the program does once its window has closed.
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    struct Names {
+        const char* page;
+        const char* second;
+    };
+    // Names are bytes: one that is not UTF-8 (Latin-1) is opened, and named, as it was given.
+    for (const auto& [pageName, secondName] :
+         {Names{"page.html", "second.html"}, Names{"caf\xE9.html", "d\xE9j\xE0.html"}}) {
+        for (const Program& program : {Program{"HTML_Quorvel", QUORVEL_FULL_PROGRAM},
+                                       Program{"QuorvelProject1", QUORVEL_LEAN_PROGRAM}}) {
+            SCOPED_TRACE(std::string(program.name) + " with " + pageName);
+            const testing::TempDir dir;
+            const testing::CurrentDirectory inFolder(dir.path());
+            const std::string page = dir.file(pageName);
+            testing::writeBytes(page, "<p><a href=\"http://x/\">x</a></p>\n");
+            const std::string second = dir.file(secondName);
+            testing::ChildProcess child({program.path, "--frobnicate", page, second},
+                                        STDERR_FILENO);
+            ASSERT_TRUE(child.started());
+            const std::string list = "<a href=\"http://x/\">x</a><br>\r\n";
+            const bool opened = testing::waitFor([&] {
+                return std::filesystem::exists("urlsave.txt") && readBytes("urlsave.txt") == list;
+            });
+            child.signal(SIGTERM);
+            int status = 0;
+            ASSERT_TRUE(child.waitForEnd(status)) << "the program did not end";
+            EXPECT_TRUE(opened) << "the page was not opened";
+            const std::string said = child.readRest();
+            const std::string name = std::string(program.name) + ": ";
+            EXPECT_NE(said.find(name + "unknown option --frobnicate, left aside\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find(name + second + " left aside: one page is opened at a time\n"),
+                      std::string::npos)
+                << said;
+            // Ended by the signal, as the program does once its window has closed.
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        }
     }
 }
 
