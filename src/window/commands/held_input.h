@@ -26,8 +26,7 @@ struct InputDuringWork {
 // program, and are delivered in the order they came once it is gone and the event loop turns, as
 // if the program had only been busy: a click goes to what is under its place in the window then,
 // with its own press and release; moving the pointer over other widgets is dropped, not
-// replayed. Escape and the
-// pointer on the stop button go through as InputDuringWork says.
+// replayed. Escape and the pointer on the stop button go through as InputDuringWork says.
 class HeldInput : public QObject {
   public:
     explicit HeldInput(InputDuringWork allowed);
