@@ -51,7 +51,8 @@ std::u16string fileNameToUtf16(std::string_view bytes) {
             ++at;
             continue;
         }
-        char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        char32_t c =
+            length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0xFF} >> (length + 1));
         for (std::size_t i = 1; i < length; ++i) {
             c = (c << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
         }
