@@ -3,8 +3,6 @@
 
 #include "file_name_text.h"
 
-#include <cstdint>
-
 #include "text_codec.h"
 
 namespace quorvel {
@@ -43,27 +41,7 @@ void appendUtf8(char32_t c, std::string& out) {
 std::u16string fileNameToUtf16(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<std::uint8_t>(bytes[at]);
-        const std::size_t length = utf8SequenceLength(bytes, at);
-        if (length == 0) {
-            text += static_cast<char16_t>(kEscapeBase + lead);
-            ++at;
-            continue;
-        }
-        char32_t c =
-            length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0xFF} >> (length + 1));
-        for (std::size_t i = 1; i < length; ++i) {
-            c = (c << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
-        }
-        if (c >= 0x10000) {
-            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<char16_t>(c);
-        }
-        at += length;
-    }
+    decodeUtf8KeepingBytes(bytes, text);
     return text;
 }
 

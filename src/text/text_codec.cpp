@@ -18,14 +18,8 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-bool eightAreAscii(const char* at) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, at, sizeof eight);
-    return (eight & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
-
+// Length of the UTF-8 sequence starting at bytes[at], or 0 when it is not well formed
+// (overlong forms, surrogates and code points past U+10FFFF are rejected).
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t lead = byte(at);
@@ -61,6 +55,54 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     }
     return length;
 }
+
+bool eightAreAscii(const char* at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, at, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
+
+// Appends the UTF-16 form of UTF-8 bytes to out; each byte that begins no well-formed sequence
+// is passed over alone and becomes badByte(that byte).
+template <typename BadByte>
+void decodeUtf8Append(std::string_view bytes, std::u16string& out, BadByte badByte) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<std::uint8_t>(bytes[at]);
+        const std::size_t length = utf8SequenceLength(bytes, at);
+        char32_t code = 0;
+        switch (length) {
+            case 1:
+                code = lead;
+                break;
+            case 2:
+                code = lead & 0x1F;
+                break;
+            case 3:
+                code = lead & 0x0F;
+                break;
+            case 4:
+                code = lead & 0x07;
+                break;
+            default:
+                code = badByte(lead);
+                break;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(char16_t(0xD800 + (code >> 10)));
+            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(char16_t(code));
+        }
+        at += length == 0 ? 1 : length;
+    }
+}
+
+}  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t at = 0;
@@ -108,40 +150,11 @@ void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string&
         }
         return;
     }
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<std::uint8_t>(bytes[at]);
-        const std::size_t length = utf8SequenceLength(bytes, at);
-        char32_t code = 0;
-        switch (length) {
-            case 1:
-                code = lead;
-                break;
-            case 2:
-                code = lead & 0x1F;
-                break;
-            case 3:
-                code = lead & 0x0F;
-                break;
-            case 4:
-                code = lead & 0x07;
-                break;
-            default:
-                code = 0xFFFD;  // a byte of no well-formed sequence, passed over alone
-                break;
-        }
-        for (std::size_t i = 1; i < length; ++i) {
-            code = (code << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(char16_t(0xD800 + (code >> 10)));
-            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(char16_t(code));
-        }
-        at += length == 0 ? 1 : length;
-    }
+    decodeUtf8Append(bytes, out, [](std::uint8_t) { return char16_t{0xFFFD}; });
+}
+
+void decodeUtf8KeepingBytes(std::string_view bytes, std::u16string& out) {
+    decodeUtf8Append(bytes, out, [](std::uint8_t b) { return char16_t(0xDC00 + b); });
 }
 
 std::string windows1252ToUtf8(std::string_view bytes) {

@@ -7,7 +7,6 @@
 // Windows-1252, whose five unassigned bytes are kept as the C1 controls of the same code.
 // Decoding and encoding back with the same encoding gives the bytes back unchanged.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,16 +15,16 @@ namespace quorvel {
 enum class ByteEncoding { Utf8, Windows1252 };
 
 bool isValidUtf8(std::string_view bytes);
-
-// Length of the UTF-8 sequence starting at bytes[at], or 0 when it is not well formed (overlong
-// forms, surrogates and code points past U+10FFFF are rejected).
-std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at);
 ByteEncoding detectEncoding(std::string_view bytes);
 
 // Appends the UTF-16 form of bytes to out. As Utf8, each byte that does not begin a well-formed
 // sequence becomes U+FFFD, so bytes nobody has checked decode safely: the view's edited text
 // comes to utf8ToWindows1252 that way.
 void decodeAppend(std::string_view bytes, ByteEncoding encoding, std::u16string& out);
+
+// As decodeAppend's Utf8, but each such byte b becomes the lone surrogate U+DC00 + b instead, which
+// no UTF-8 gives: the bytes can be had back whole (a file's name, which need not be UTF-8).
+void decodeUtf8KeepingBytes(std::string_view bytes, std::u16string& out);
 
 // Whether every byte is below 0x80: such bytes read the same in both encodings.
 bool isAscii(std::string_view bytes);
