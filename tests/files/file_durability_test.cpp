@@ -23,6 +23,7 @@
 
 #include "exceptions.h"
 #include "file_io.h"
+#include "raised_message.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -231,15 +232,10 @@ TEST(SaveDurability, aFailedSyncIsAFailedSave) {
         const std::string path = dir.file("doc.csv");
         testing::writeBytes(path, "old");
 
-        std::string message = "(nothing was raised)";
-        {
+        const std::string message = testing::messageOf<Exception>([&] {
             Watching watching(c.fail, c.error);
-            try {
-                writeFileReplacing(path, "new");
-            } catch (const Exception& error) {
-                message = error.what();
-            }
-        }
+            writeFileReplacing(path, "new");
+        });
 
         EXPECT_EQ(message, c.reason ? "Cannot write file " + path + ": " + *c.reason
                                     : "(nothing was raised)");

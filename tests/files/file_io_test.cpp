@@ -25,6 +25,7 @@
 
 #include "exceptions.h"
 #include "file_size_limit.h"
+#include "raised_message.h"
 #include "stop_request.h"
 #include "temp_dir.h"
 
@@ -32,18 +33,9 @@ namespace quorvel {
 namespace {
 
 using testing::entriesOf;
+using testing::messageOf;
 using testing::TempDir;
 namespace fs = std::filesystem;
-
-template <typename Error, typename Action>
-std::string messageOf(Action action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(nothing was raised)";
-}
 
 TEST(WriteFileReplacing, createsAndReplacesWithExactBytes) {
     TempDir dir;
@@ -374,12 +366,8 @@ TEST(WriteFileReplacing, everyKindOfTargetGetsTheBytesOrAClearError) {
             const std::string path = folder.path() + '/' + target.path;
             ASSERT_EQ(path.size() > PATH_MAX, length > 0);
 
-            std::string message = "(nothing was raised)";
-            try {
-                writeFileReplacing(path, bytes);
-            } catch (const Exception& error) {
-                message = error.what();
-            }
+            const std::string message =
+                messageOf<Exception>([&] { writeFileReplacing(path, bytes); });
 
             switch (c.gives) {
                 case Gives::saved:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exceptions.h"
+#include "raised_message.h"
 #include "temp_dir.h"
 
 namespace quorvel {
@@ -20,13 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string openErrorOf(const std::string& path) {
-    try {
+    return testing::messageOf<EFOpenError>([&] {
         LineFile file(path);
         file.forEachLine([](std::string_view) {});
-    } catch (const EFOpenError& error) {
-        return error.what();
-    }
-    return "(nothing was raised)";
+    });
 }
 
 TEST(LineFile, whatCannotBeReadRaisesOpenErrorWithThePathAsGiven) {

@@ -13,6 +13,7 @@
 
 #include "exceptions.h"
 #include "file_io.h"
+#include "raised_message.h"
 #include "save_target.h"
 #include "temp_dir.h"
 
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string createErrorOf(const std::string& path) {
-    try {
-        writeFileReplacing(path, "new");
-    } catch (const EFCreateError& error) {
-        return error.what();
-    }
-    return "(nothing was raised)";
+    return testing::messageOf<EFCreateError>([&] { writeFileReplacing(path, "new"); });
 }
 
 struct stat statOf(const std::string& path) {

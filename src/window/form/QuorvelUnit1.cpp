@@ -35,10 +35,6 @@ namespace {
 
 constexpr QSize kOuterSize(480, 367);
 
-std::string localPath(const QString& path) {
-    return fileNameBytes(path);
-}
-
 }  // namespace
 
 TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChooser& fileChooser,
@@ -407,7 +403,7 @@ void TForm1::OpenGivenPage(const QString& path) {
 }
 
 void TForm1::ScanAnchors() {
-    const std::string path = localPath(OpenDialog1.FileName);
+    const std::string path = fileNameBytes(OpenDialog1.FileName);
     // Sorted records replace the scanned ones at the end, so these are not loaded as they come.
     const bool sorting = edition_.extract.hasSortStep && view_->sortChecked();
     runInBackground(!sorting, [this, &path] { scanAnchors(*view_, path, edition_.extract); });
@@ -424,7 +420,7 @@ void TForm1::ConverttoCSV1Click() {
 
 void TForm1::SaveasCSV1Click() {
     if (execute(SaveDialog1)) {
-        const std::string path = localPath(SaveDialog1.FileName);
+        const std::string path = fileNameBytes(SaveDialog1.FileName);
         runInBackground(false, [this, &path] { view_->saveViewText(path); });
     }
 }
