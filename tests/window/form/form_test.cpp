@@ -126,6 +126,19 @@ TEST_F(LeanEdition, openConvertAndSaveGiveTheExpectedBytes) {
     EXPECT_TRUE(errorBox.shown.empty());
 }
 
+// Names are bytes: a page and a list named in Latin-1 are read and written under those bytes,
+// and a name typed without its extension still finds the page.
+TEST_F(FullEdition, namesThatAreNotUtf8AreOpenedAndSavedUnderTheirBytes) {
+    writeBytes(dir.file("caf\xE9.html"), "<a href=\"http://x/\">caf\xE9</a>");
+    open(dir.file("caf\xE9"));
+    EXPECT_EQ(viewBytes(), "<a href=\"http://x/\">caf\xE9</a><br>\r\n");
+    form.ConverttoCSV1->trigger();
+    saveAs(dir.file("d\xE9j\xE0"));
+    EXPECT_EQ(readBytes(dir.file("d\xE9j\xE0.csv")), viewBytes());
+    EXPECT_TRUE(errorBox.shown.empty());
+    EXPECT_EQ(fileNameBytes(form.OpenDialog1.FileName), dir.file("caf\xE9.html"));
+}
+
 TEST_F(FullEdition, sortOptionTogglesAndOrdersTheRecords) {
     const std::string html = page("<a>c</a><a>B</a><a>a</a>");
     form.Sort1->trigger();

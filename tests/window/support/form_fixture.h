@@ -18,6 +18,7 @@
 #include "editions.h"
 #include "error_box.h"
 #include "file_chooser.h"
+#include "file_name.h"
 #include "help_window.h"
 #include "scripted_seams.h"
 #include "temp_dir.h"
@@ -72,11 +73,11 @@ class FormTest : public ::testing::Test {
 
     // Chooses "Open HTML" and answers its dialog.
     void open(const std::optional<std::string>& path) {
-        chooser.answers.push_back(path ? QString::fromStdString(*path) : QString());
+        chooser.answers.push_back(path ? fileNameText(*path) : QString());
         form.OpenHTML1->trigger();
     }
     void saveAs(const std::optional<std::string>& path) {
-        chooser.answers.push_back(path ? QString::fromStdString(*path) : QString());
+        chooser.answers.push_back(path ? fileNameText(*path) : QString());
         form.SaveasCSV1->trigger();
     }
     std::string page(std::string_view html) const {
