@@ -17,6 +17,7 @@
 #include "status_text.h"
 #include "text_codec.h"
 #include "text_ops.h"
+#include "utf16_text.h"
 
 namespace quorvel {
 
@@ -96,30 +97,19 @@ std::size_t utf16PieceEnd(std::string_view units, std::size_t from, std::size_t 
 
 // A page in UTF-16 is scanned as its characters, in UTF-8: the rules work on bytes of an encoding
 // whose ASCII is ASCII. It is read whole, as it is not read in lines of its own bytes; read,
-// decoded and scanned in pieces, each a stop point.
-void scanUtf16(LineFile& page, const PageEncoding& encoding, const std::string& htmlPath,
-               ExtractView& view, AnchorScanner& scanner) {
+// decoded and scanned in pieces, each a stop point. A bad unit is U+FFFD, as browsers show it.
+void scanUtf16(LineFile& page, const PageEncoding& encoding, ExtractView& view,
+               AnchorScanner& scanner) {
     constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
     requireMemory(view.memory(), page.size() * 3);
     const std::size_t size = page.size();
     const std::string raw = page.head(size, [&](std::size_t got) { view.inputRead(got, size); });
-    const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding.name);
-    const auto notValid = [&] {
-        return Exception("Cannot read file " + htmlPath + ": it is not valid " + encoding.name);
-    };
-    if (!codec) {
-        throw notValid();
-    }
     const std::string_view units = std::string_view(raw).substr(encoding.byteOrderMark);
     const bool bigEndian = encoding.name == "UTF-16BE";
     std::string utf8;
     for (std::size_t at = 0; at < units.size();) {
         const std::size_t end = utf16PieceEnd(units, at, kPieceBytes, bigEndian);
-        const std::optional<std::string> piece = codec->toUtf8(units.substr(at, end - at));
-        if (!piece) {
-            throw notValid();
-        }
-        utf8 += *piece;
+        utf8 += utf16ToUtf8(units.substr(at, end - at), bigEndian);
         at = end;
         view.checkStop();
     }
@@ -210,7 +200,7 @@ void scanAnchors(ExtractView& view, const std::string& htmlPath, const ExtractEd
         listEncoding = utf16 ? "UTF-8" : encoding.name;
         view.setTextEncoding(listEncoding);
         if (utf16) {
-            scanUtf16(page, encoding, htmlPath, view, scanner);
+            scanUtf16(page, encoding, view, scanner);
         } else {
             // Pieces, so that a page written on one long line is never gathered whole.
             page.forEachPiece([&](std::string_view piece, bool lineEnds) {

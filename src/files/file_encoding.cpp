@@ -12,8 +12,10 @@ PageEncoding detectFileEncoding(const std::string& path) {
 }
 
 PageEncoding detectFileEncoding(const LineFile& file) {
+    // Where the page tells nothing, the encoding browsers suggest for the user's language.
     return detectPageEncoding(file.head(kEncodingDetectionBytes),
-                              file.size() <= kEncodingDetectionBytes);
+                              file.size() <= kEncodingDetectionBytes,
+                              suggestedEncodingForLocale(messagesLocaleFromEnvironment()));
 }
 
 }  // namespace quorvel

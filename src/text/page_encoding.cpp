@@ -3,10 +3,13 @@
 
 #include "page_encoding.h"
 
+#include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,12 +54,76 @@ bool startsWithAt(std::string_view bytes, std::size_t position, std::string_view
     return true;
 }
 
+// A declaration read from bytes whose ASCII is ASCII cannot be true of UTF-16: such a page is
+// UTF-8 (one really in UTF-16 starts with a mark).
+std::string asDeclaredInAsciiBytes(std::string encoding) {
+    if (encoding == "UTF-16BE" || encoding == "UTF-16LE") {
+        return "UTF-8";
+    }
+    if (encoding == "x-user-defined") {
+        return "windows-1252";
+    }
+    return encoding;
+}
+
+std::string_view trimmed(std::string_view label) {
+    while (!label.empty() && isSpace(label.front())) {
+        label.remove_prefix(1);
+    }
+    while (!label.empty() && isSpace(label.back())) {
+        label.remove_suffix(1);
+    }
+    return label;
+}
+
+// Whether ICU's converter of this name reads a page as a page must be read: ASCII as ASCII, no
+// shifts between character sets (UTF-7, HZ, ISO-2022 are stateful; EBCDIC and UTF-32 are not
+// ASCII). Gives the converter's own name.
+const char* asciiCompatibleConverter(const char* name) {
+    if (*name == '\0') {
+        return nullptr;  // ICU's default converter
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(name, &status),
+                                                                       &ucnv_close);
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    switch (ucnv_getType(converter.get())) {
+        case UCNV_SBCS:
+        case UCNV_DBCS:
+        case UCNV_MBCS:
+        case UCNV_LATIN_1:
+        case UCNV_US_ASCII:
+            break;
+        default:
+            return nullptr;
+    }
+    // The characters markup is made of; IBM's PC code pages move some control codes about.
+    std::string ascii = "\t\n\r";
+    for (char c = ' '; c < '\x7F'; ++c) {
+        ascii += c;
+    }
+    std::array<UChar, 256> decoded{};
+    const int32_t length =
+        ucnv_toUChars(converter.get(), decoded.data(), static_cast<int32_t>(decoded.size()),
+                      ascii.data(), static_cast<int32_t>(ascii.size()), &status);
+    if (U_FAILURE(status) || length != static_cast<int32_t>(ascii.size()) ||
+        !std::equal(ascii.begin(), ascii.end(), decoded.begin(),
+                    [](char byte, UChar unit) { return static_cast<UChar>(byte) == unit; })) {
+        return nullptr;
+    }
+    const char* own = ucnv_getName(converter.get(), &status);
+    // The name's storage is ICU's alias table, which outlives the converter.
+    return U_SUCCESS(status) ? ucnv_getAlias(own, 0, &status) : nullptr;
+}
+
 // The HTML standard's prescan, over bytes that may end anywhere: reaching their end ends it.
 class Prescan {
   public:
     explicit Prescan(std::string_view bytes) : bytes_(bytes) {}
 
-    std::optional<std::string_view> run() {
+    std::optional<std::string> run() {
         for (; at_ < bytes_.size(); ++at_) {
             if (startsWithAt(bytes_, at_, "<!--")) {
                 // To the ">" of the first "-->", whose dashes may be those of "<!--".
@@ -68,7 +135,7 @@ class Prescan {
             } else if (startsWithAt(bytes_, at_, "<meta") && at_ + 5 < bytes_.size() &&
                        (isSpace(bytes_[at_ + 5]) || bytes_[at_ + 5] == '/')) {
                 at_ += 5;
-                const std::optional<std::string_view> found = meta();
+                std::optional<std::string> found = meta();
                 if (found) {
                     return found;
                 }
@@ -113,12 +180,12 @@ class Prescan {
     }
 
     // A meta element's attributes, and the encoding they declare, if they declare one usably.
-    std::optional<std::string_view> meta() {
+    std::optional<std::string> meta() {
         std::vector<std::string> seen;
         bool gotPragma = false;
         std::optional<bool> needPragma;
         bool charsetFound = false;
-        std::optional<std::string_view> charset;  // none where the label is not the standard's
+        std::optional<std::string> charset;  // none where the label names no encoding
         while (const std::optional<Attribute> attr = attribute()) {
             if (std::find(seen.begin(), seen.end(), attr->name) != seen.end()) {
                 continue;
@@ -128,14 +195,14 @@ class Prescan {
                 gotPragma = gotPragma || attr->value == "content-type";
             } else if (attr->name == "content") {
                 const auto label = charsetInContent(attr->value);
-                const auto encoding = label ? encodingForLabel(*label) : std::nullopt;
+                auto encoding = label ? encodingForDeclaredLabel(*label) : std::nullopt;
                 if (encoding && !charsetFound) {
-                    charset = encoding;
+                    charset = std::move(encoding);
                     charsetFound = true;
                     needPragma = true;
                 }
             } else if (attr->name == "charset") {
-                charset = encodingForLabel(attr->value);
+                charset = encodingForDeclaredLabel(attr->value);
                 charsetFound = true;
                 needPragma = false;
             }
@@ -143,14 +210,7 @@ class Prescan {
         if (!needPragma || (*needPragma && !gotPragma) || !charset) {
             return std::nullopt;
         }
-        const std::string_view encoding = *charset;
-        if (encoding == "UTF-16BE" || encoding == "UTF-16LE") {
-            return "UTF-8";
-        }
-        if (encoding == "x-user-defined") {
-            return "windows-1252";
-        }
-        return encoding;
+        return asDeclaredInAsciiBytes(std::move(*charset));
     }
 
     // The standard's "get an attribute": none at the tag's end, or at the end of the bytes
@@ -333,13 +393,7 @@ std::optional<std::string_view> confidentGuess(std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string_view> encodingForLabel(std::string_view label) {
-    while (!label.empty() && isSpace(label.front())) {
-        label.remove_prefix(1);
-    }
-    while (!label.empty() && isSpace(label.back())) {
-        label.remove_suffix(1);
-    }
-    std::string lowered(label);
+    std::string lowered(trimmed(label));
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
     for (const Label& row : kLabels) {
         if (row.label == lowered) {
@@ -349,11 +403,117 @@ std::optional<std::string_view> encodingForLabel(std::string_view label) {
     return std::nullopt;
 }
 
-std::optional<std::string_view> declaredEncoding(std::string_view bytes) {
+std::optional<std::string> encodingForDeclaredLabel(std::string_view label) {
+    if (const auto standard = encodingForLabel(label)) {
+        return std::string(*standard);
+    }
+    const std::string name(trimmed(label));
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    const char* converter = asciiCompatibleConverter(name.c_str());
+    if (converter == nullptr) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const uint16_t aliases = ucnv_countAliases(converter, &status);
+    for (uint16_t i = 0; i < aliases && U_SUCCESS(status); ++i) {
+        if (const auto standard = encodingForLabel(ucnv_getAlias(converter, i, &status))) {
+            return std::string(*standard);
+        }
+    }
+    status = U_ZERO_ERROR;
+    const char* iana = ucnv_getStandardName(converter, "IANA", &status);
+    return std::string(U_SUCCESS(status) && iana != nullptr ? iana : converter);
+}
+
+std::optional<std::string> xmlDeclaredEncoding(std::string_view bytes) {
+    if (bytes.size() < 6 || !bytes.starts_with("<?xml") || !isSpace(bytes[5])) {
+        return std::nullopt;
+    }
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view declaration = bytes.substr(5, end - 5);
+    for (std::size_t at = declaration.find("encoding"); at != std::string_view::npos;
+         at = declaration.find("encoding", at + 1)) {
+        if (!isSpace(declaration[at - 1])) {
+            continue;
+        }
+        std::size_t next = at + 8;
+        while (next < declaration.size() && isSpace(declaration[next])) {
+            ++next;
+        }
+        if (next >= declaration.size() || declaration[next] != '=') {
+            continue;
+        }
+        ++next;
+        while (next < declaration.size() && isSpace(declaration[next])) {
+            ++next;
+        }
+        if (next >= declaration.size() || (declaration[next] != '"' && declaration[next] != '\'')) {
+            return std::nullopt;
+        }
+        const std::size_t close = declaration.find(declaration[next], next + 1);
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        auto encoding = encodingForDeclaredLabel(declaration.substr(next + 1, close - next - 1));
+        if (!encoding) {
+            return std::nullopt;
+        }
+        return asDeclaredInAsciiBytes(std::move(*encoding));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> declaredEncoding(std::string_view bytes) {
     return Prescan(bytes).run();
 }
 
-PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage) {
+std::string_view suggestedEncodingForLocale(std::string_view locale) {
+    // The HTML standard's table of suggested defaults, by language; Chinese by territory.
+    static constexpr std::pair<std::string_view, std::string_view> kSuggested[] = {
+        {"ar", "windows-1256"},  {"ba", "windows-1251"}, {"be", "windows-1251"},
+        {"bg", "windows-1251"},  {"cs", "windows-1250"}, {"el", "ISO-8859-7"},
+        {"et", "windows-1257"},  {"fa", "windows-1256"}, {"he", "windows-1255"},
+        {"hr", "windows-1250"},  {"hu", "ISO-8859-2"},   {"ja", "Shift_JIS"},
+        {"kk", "windows-1251"},  {"ko", "EUC-KR"},       {"ku", "windows-1254"},
+        {"ky", "windows-1251"},  {"lt", "windows-1257"}, {"lv", "windows-1257"},
+        {"mk", "windows-1251"},  {"pl", "ISO-8859-2"},   {"ru", "windows-1251"},
+        {"sah", "windows-1251"}, {"sk", "windows-1250"}, {"sl", "ISO-8859-2"},
+        {"sr", "windows-1251"},  {"tg", "windows-1251"}, {"th", "windows-874"},
+        {"tr", "windows-1254"},  {"tt", "windows-1251"}, {"uk", "windows-1251"},
+        {"vi", "windows-1258"},  {"zh_cn", "GBK"},       {"zh_sg", "GBK"},
+        {"zh_tw", "Big5"},       {"zh_hk", "Big5"},      {"zh", "GBK"},
+    };
+    // "ru_RU.UTF-8@modifier": the language, and the territory after it.
+    std::string name(locale.substr(0, locale.find_first_of(".@")));
+    std::transform(name.begin(), name.end(), name.begin(), lower);
+    std::replace(name.begin(), name.end(), '-', '_');
+    const std::string language = name.substr(0, name.find('_'));
+    for (const std::string& key : {name, language}) {
+        for (const auto& [prefix, encoding] : kSuggested) {
+            if (key == prefix) {
+                return encoding;
+            }
+        }
+    }
+    return "windows-1252";
+}
+
+std::string messagesLocaleFromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage, std::string_view fallback) {
     if (bytes.size() > kEncodingDetectionBytes) {
         bytes = bytes.substr(0, kEncodingDetectionBytes);
         wholePage = false;
@@ -367,9 +527,11 @@ PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage) {
     if (bytes.starts_with("\xFF\xFE")) {
         return {"UTF-16LE", EncodingSource::ByteOrderMark, 2};
     }
-    if (const auto declared = declaredEncoding(bytes.substr(0, kPrescanBytes));
-        declared && *declared != "replacement") {
-        return {std::string(*declared), EncodingSource::Declared, 0};
+    const std::string_view head = bytes.substr(0, kPrescanBytes);
+    for (auto declared : {xmlDeclaredEncoding(head), declaredEncoding(head)}) {
+        if (declared && *declared != "replacement") {
+            return {std::move(*declared), EncodingSource::Declared, 0};
+        }
     }
     if (isValidUtf8(wholePage ? bytes : withoutCutSequence(bytes))) {
         return {"UTF-8", EncodingSource::Utf8, 0};
@@ -377,7 +539,7 @@ PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage) {
     if (const auto guess = confidentGuess(bytes)) {
         return {std::string(*guess), EncodingSource::Guessed, 0};
     }
-    return {"windows-1252", EncodingSource::Fallback, 0};
+    return {std::string(fallback), EncodingSource::Fallback, 0};
 }
 
 std::optional<const char*> icuConverterName(std::string_view encoding) {
@@ -401,7 +563,9 @@ std::optional<const char*> icuConverterName(std::string_view encoding) {
             return row.encoding.data();  // the table's names are string literals
         }
     }
-    return std::nullopt;
+    // A name encodingForDeclaredLabel took from ICU.
+    const char* converter = asciiCompatibleConverter(std::string(encoding).c_str());
+    return converter == nullptr ? std::nullopt : std::optional<const char*>(converter);
 }
 
 }  // namespace quorvel

@@ -48,6 +48,100 @@ TEST(EncodingForLabel, readsLabelsAsTheEncodingStandardDoes) {
     }
 }
 
+// A label the standard lacks is read as ICU reads it, but only for encodings a page's markup can
+// be in: ASCII as ASCII, no shifts.
+TEST(EncodingForDeclaredLabel, takesIcuLabelsTheStandardLacks) {
+    struct Case {
+        const char* label;
+        const char* encoding;  // nullptr: no encoding
+    };
+    const Case cases[] = {
+        {"windows-1251", "windows-1251"},  // the standard's, as encodingForLabel reads it
+        {"latin1", "windows-1252"},        // ditto
+        {"IBM855", "IBM855"},              // ICU's alone
+        {" cp855 ", "IBM855"},             // an ICU alias, by ICU's IANA name
+        {"cp437", "IBM437"},
+        {"MacCyrillic", "x-mac-cyrillic"},  // ICU's label for an encoding of the standard
+        {"UTF-7", nullptr},                 // shifts
+        {"UTF-32", nullptr},                // not ASCII
+        {"IBM037", nullptr},                // EBCDIC
+        {"HZ", nullptr},                    // shifts
+        {"no-such-label", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto encoding = encodingForDeclaredLabel(c.label);
+        if (c.encoding == nullptr) {
+            EXPECT_FALSE(encoding.has_value()) << *encoding;
+        } else {
+            EXPECT_EQ(encoding.value_or("(none)"), c.encoding);
+            // And the codec finds a converter for it.
+            EXPECT_TRUE(icuConverterName(*encoding).has_value());
+        }
+    }
+    EXPECT_EQ(declaredEncoding("<meta charset=\"IBM855\">").value_or("(none)"), "IBM855");
+}
+
+TEST(XmlDeclaredEncoding, isReadFromADeclarationAtTheVeryStart) {
+    struct Case {
+        const char* what;
+        std::string page;
+        const char* encoding;  // nullptr: none declared
+    };
+    const Case cases[] = {
+        {"double quotes", "<?xml version=\"1.0\" encoding=\"koi8-r\"?><rss>", "KOI8-R"},
+        {"single quotes, spaces", "<?xml version='1.0' encoding = 'Windows-1251' ?>",
+         "windows-1251"},
+        {"an ICU label", "<?xml version=\"1.0\" encoding=\"IBM855\"?>", "IBM855"},
+        {"UTF-16 in ASCII bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "UTF-8"},
+        {"standalone after it",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-7\" standalone=\"yes\"?>", "ISO-8859-7"},
+        {"no encoding", "<?xml version=\"1.0\"?><meta charset=\"koi8-r\">", nullptr},
+        {"not at the start", "\n<?xml version=\"1.0\" encoding=\"koi8-r\"?>", nullptr},
+        {"another processing instruction", "<?xml-stylesheet encoding=\"koi8-r\"?>", nullptr},
+        {"a word that ends in encoding", "<?xml version=\"1.0\" xencoding=\"koi8-r\"?>", nullptr},
+        {"unclosed", "<?xml version=\"1.0\" encoding=\"koi8-r\"", nullptr},
+        {"unknown label", "<?xml version=\"1.0\" encoding=\"no-such\"?>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto encoding = xmlDeclaredEncoding(c.page);
+        if (c.encoding == nullptr) {
+            EXPECT_FALSE(encoding.has_value()) << *encoding;
+        } else {
+            EXPECT_EQ(encoding.value_or("(none)"), c.encoding);
+        }
+    }
+}
+
+TEST(SuggestedEncodingForLocale, followsTheHtmlStandardsTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ru_RU.UTF-8", "windows-1251"},
+        {"uk_UA", "windows-1251"},
+        {"ja_JP.UTF-8", "Shift_JIS"},
+        {"zh_CN.UTF-8", "GBK"},
+        {"zh_TW.Big5", "Big5"},
+        {"zh_HK", "Big5"},
+        {"ko_KR.EUC-KR", "EUC-KR"},
+        {"el_GR", "ISO-8859-7"},
+        {"he_IL", "windows-1255"},
+        {"th_TH", "windows-874"},
+        {"pl_PL", "ISO-8859-2"},
+        {"cs_CZ", "windows-1250"},
+        {"sr_RS@latin", "windows-1251"},
+        {"de_DE@euro", "windows-1252"},
+        {"en_US", "windows-1252"},
+        {"C", "windows-1252"},
+        {"", "windows-1252"},
+        {"russian", "windows-1252"},
+    };
+    for (const auto& [locale, encoding] : cases) {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(suggestedEncodingForLocale(locale), encoding);
+    }
+}
+
 TEST(DeclaredEncoding, isFoundAsTheHtmlPrescanFindsIt) {
     const std::string filler(kPrescanBytes, 'x');
     struct Case {
@@ -130,6 +224,11 @@ TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder
          "windows-1252", EncodingSource::Fallback, 0},
         {"undeclared Japanese", encoded(japanese, "Shift_JIS"), "Shift_JIS",
          EncodingSource::Guessed, 0},
+        {"declared in an XML declaration", "<?xml version=\"1.0\" encoding=\"koi8-r\"?><a>\xEE</a>",
+         "KOI8-R", EncodingSource::Declared, 0},
+        {"the XML declaration before the meta",
+         "<?xml version=\"1.0\" encoding=\"koi8-r\"?><meta charset=\"windows-1251\">", "KOI8-R",
+         EncodingSource::Declared, 0},
         {"one byte of no telling", "\xE9", "windows-1252", EncodingSource::Fallback, 0},
         {"bytes of no telling", "\xFF\xFF\xFF\xFF", "windows-1252", EncodingSource::Fallback, 0},
     };
@@ -140,6 +239,9 @@ TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder
         EXPECT_EQ(found.source, c.source);
         EXPECT_EQ(found.byteOrderMark, c.mark);
     }
+    // Where nothing tells, the user's language decides; only then.
+    EXPECT_EQ(detectPageEncoding("\xFF\xFF\xFF\xFF", true, "windows-1251").name, "windows-1251");
+    EXPECT_EQ(detectPageEncoding("<a>\xD0\x9D</a>", true, "Shift_JIS").name, "UTF-8");
 }
 
 // Only the first bytes are read, and a cut through a UTF-8 sequence there does not make the page

@@ -121,10 +121,22 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         {"Big5", declared("big5", "\xA4\xA4\xA4\xE5"), "\xA4\xA4\xA4\xE5", "中文"},
         {"EUC-KR", declared("euc-kr", "\xC7\xD1\xB1\xB9\xBE\xEE"), "\xC7\xD1\xB1\xB9\xBE\xEE",
          "한국어"},
+        {"KOI8-R by an XML declaration",
+         "<?xml version=\"1.0\" encoding=\"koi8-r\"?>" + anchor("\xEE\xCF\xD7\xCF\xD3\xD4\xC9"),
+         "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
+        {"IBM855, a label only ICU knows", declared("IBM855", encoded("Новости", "IBM855")),
+         encoded("Новости", "IBM855"), "Новости"},
+        {"MacCyrillic, ICU's label of x-mac-cyrillic",
+         declared("MacCyrillic", encoded("Новости", "x-mac-cyrillic")),
+         encoded("Новости", "x-mac-cyrillic"), "Новости"},
         {"UTF-8 with a mark", "\xEF\xBB\xBF" + anchor("Новости"), "Новости", "Новости"},
         {"UTF-8 without a mark", anchor("Новости"), "Новости", "Новости"},
         {"UTF-16LE with a mark: its list is UTF-8", "\xFF\xFE" + utf16le, "Новости", "Новости"},
         {"UTF-16BE with a mark: its list is UTF-8", "\xFE\xFF" + utf16be, "Новости", "Новости"},
+        {"UTF-16LE with a lone surrogate: U+FFFD in its place",
+         "\xFF\xFE" + encoded(std::string(kHref) + "Н", "UTF-16LE") + std::string("\x3D\xD8", 2) +
+             encoded("о</a>", "UTF-16LE"),
+         "Н\uFFFDо", "Н\uFFFDо"},
         {"meta says UTF-8, bytes are windows-1251: shown as Windows-1252",
          declared("utf-8", "\xCD\xEE\xE2"), "\xCD\xEE\xE2", "Íîâ"},
         {"a mark that disagrees with the meta wins",
@@ -149,6 +161,31 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         saveAs(dir.file("links.csv"));
         expectSame(readBytes(dir.file("links.csv")), "http://x.example/ , " + c.text + "\r\n",
                    "links.csv");
+    }
+}
+
+// A page that tells nothing of its encoding, too short for a guess, is read in the encoding
+// browsers suggest for the user's language; where its bytes do not come back in that, as before.
+TEST_F(PageEncodings, anUndeclaredShortPageIsReadInTheEncodingOfTheUsersLanguage) {
+    struct Case {
+        const char* locale;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", "\xCD\xEE\xE2\xEE\xF1\xF2\xE8", "Новости"},
+        {"ja_JP.UTF-8", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+        {"en_US.UTF-8", "\xCD\xEE\xE2", "Íîâ"},
+        // NEC's code for U+7E8A does not come back in Shift_JIS: as Windows-1252.
+        {"ja_JP.UTF-8", "\xED\x40", "í@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.shown);
+        setEnvironment("LC_ALL", c.locale);
+        open(page(anchor(c.text)));
+        ASSERT_TRUE(errorBox.shown.empty()) << errorBox.shown[0].text.toStdString();
+        expectSame(form.Memo1->text().toStdString(), record(c.shown), "the view");
+        expectSame(readBytes("urlsave.txt"), record(c.text), "urlsave.txt");
     }
 }
 
