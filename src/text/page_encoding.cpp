@@ -3,6 +3,7 @@
 
 #include "page_encoding.h"
 
+#include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -338,6 +340,61 @@ std::string_view withoutCutSequence(std::string_view bytes) {
     return bytes;
 }
 
+bool hasAnyOf(std::string_view bytes, std::string_view which) {
+    return bytes.find_first_of(which) != std::string_view::npos;
+}
+
+// uchardet's guess, named as the standard names it; none where it names nothing a page of this
+// kind can be in (it is not UTF-8 by now, and the ISO-2022 family would blank the page).
+// windows-1252 is what it answers for most text it cannot place, so that answer is weak:
+// the caller asks further.
+std::optional<std::string> uchardetGuess(std::string_view bytes) {
+    static constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+        {"MAC-CYRILLIC", "x-mac-cyrillic"}, {"TIS-620", "windows-874"},
+        {"ISO-8859-11", "windows-874"},     {"UHC", "EUC-KR"},
+        {"ASCII", "windows-1252"},
+    };
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), &uchardet_delete);
+    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) {
+        return std::nullopt;
+    }
+    uchardet_data_end(detector.get());
+    const char* named = uchardet_get_charset(detector.get());
+    const std::string_view name = named == nullptr ? std::string_view() : named;
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> encoding;
+    for (const auto& [theirs, ours] : kRenamed) {
+        if (theirs == name) {
+            encoding = std::string(ours);
+        }
+    }
+    if (!encoding) {
+        encoding = encodingForDeclaredLabel(name);
+    }
+    if (!encoding || encoding->starts_with("UTF-") || *encoding == "replacement") {
+        return std::nullopt;
+    }
+    // It names the ISO encodings where the Windows ones that put letters and punctuation at
+    // 0x80-0x9F are meant, and KOI8-R for Ukrainian text, whose letters KOI8-U adds where KOI8-R
+    // has box drawing.
+    const std::string_view c1(
+        "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
+        "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F");
+    if (*encoding == "ISO-8859-2" && hasAnyOf(bytes, c1)) {
+        return "windows-1250";
+    }
+    if (*encoding == "ISO-8859-7" && hasAnyOf(bytes, c1)) {
+        return "windows-1253";
+    }
+    if (*encoding == "KOI8-R" && hasAnyOf(bytes, "\xA4\xA6\xA7\xAD\xB4\xB6\xB7\xBD")) {
+        return "KOI8-U";
+    }
+    return encoding;
+}
+
 // ICU's detector, on the page's text with its markup left out, when it is confident: enough
 // bytes beyond ASCII to judge, its best match rated high enough and above every other encoding's.
 // Only an encoding of the standard that is not UTF-8 or UTF-16 (the bytes are not UTF-8 by now; a
@@ -536,8 +593,14 @@ PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage, std::str
     if (isValidUtf8(wholePage ? bytes : withoutCutSequence(bytes))) {
         return {"UTF-8", EncodingSource::Utf8, 0};
     }
-    if (const auto guess = confidentGuess(bytes)) {
-        return {std::string(*guess), EncodingSource::Guessed, 0};
+    // uchardet was right far more often than ICU's detector on pages of every script, short ones
+    // above all; ICU's is asked where uchardet can only say windows-1252.
+    std::optional<std::string> guess = uchardetGuess(bytes);
+    if (guess && *guess != "windows-1252") {
+        return {std::move(*guess), EncodingSource::Guessed, 0};
+    }
+    if (const auto confident = confidentGuess(bytes)) {
+        return {std::string(*confident), EncodingSource::Guessed, 0};
     }
     return {std::string(fallback), EncodingSource::Fallback, 0};
 }

@@ -188,6 +188,24 @@ TEST(DeclaredEncoding, isFoundAsTheHtmlPrescanFindsIt) {
 TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder) {
     // Enough Russian prose for the detector to be sure of.
     const std::string russian = russianProse(4000, "<p>", "</p>\n");
+    // A feed whose only text past ASCII is its authors' names.
+    const auto feed = [](const std::string& first, const std::string& second) {
+        std::string page = "<?xml version=\"1.0\"?>\n<rss><channel><title>News</title>\n";
+        for (const std::string& author : {first, second, first}) {
+            page += "<item><title>Release notes</title><link>http://example.org/</link><author>" +
+                    author + "</author></item>\n";
+        }
+        return page + "</channel></rss>\n";
+    };
+    std::string ukrainian;
+    std::string thai;
+    std::string czech;
+    for (int i = 0; i < 20; ++i) {
+        ukrainian +=
+            "<p>Ґрунтовні зміни в Україні: їхні наслідки для всієї Європи, є що обговорити.</p>\n";
+        thai += "<p>ภาษาไทยเป็นภาษาราชการของประเทศไทย มีผู้พูดหลายล้านคน</p>\n";
+        czech += "<p>„Příliš žluťoučký kůň úpěl ďábelské ódy“ – řekl Šťastný.</p>\n";
+    }
     const std::string japanese =
         "<p>いろはにほへと ちりぬるを わかよたれそ つねならむ うゐのおくやま "
         "けふこえて あさきゆめみし ゑひもせす 日本語のページです。</p>";
@@ -229,6 +247,20 @@ TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder
         {"the XML declaration before the meta",
          "<?xml version=\"1.0\" encoding=\"koi8-r\"?><meta charset=\"windows-1251\">", "KOI8-R",
          EncodingSource::Declared, 0},
+        {"a short Russian feed in windows-1251",
+         encoded(feed("Иван Петров", "Мария Смирнова"), "windows-1251"), "windows-1251",
+         EncodingSource::Guessed, 0},
+        {"a short Russian feed in KOI8-R", encoded(feed("Иван Петров", "Мария Смирнова"), "KOI8-R"),
+         "KOI8-R", EncodingSource::Guessed, 0},
+        {"a short Greek feed in ISO-8859-7",
+         encoded(feed("Γιώργος Παπαδόπουλος", "Μαρία Νικολάου"), "ISO-8859-7"), "ISO-8859-7",
+         EncodingSource::Guessed, 0},
+        {"Russian in Mac Cyrillic", encoded(russian, "x-mac-cyrillic"), "x-mac-cyrillic",
+         EncodingSource::Guessed, 0},
+        {"Ukrainian in KOI8-U", encoded(ukrainian, "KOI8-U"), "KOI8-U", EncodingSource::Guessed, 0},
+        {"Thai", encoded(thai, "windows-874"), "windows-874", EncodingSource::Guessed, 0},
+        {"Czech with a Windows quotation mark", encoded(czech, "windows-1250"), "windows-1250",
+         EncodingSource::Guessed, 0},
         {"one byte of no telling", "\xE9", "windows-1252", EncodingSource::Fallback, 0},
         {"bytes of no telling", "\xFF\xFF\xFF\xFF", "windows-1252", EncodingSource::Fallback, 0},
     };

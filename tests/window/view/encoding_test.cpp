@@ -115,6 +115,9 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
          "日本語"},
         {"EUC-JP", declared("euc-jp", "\xC6\xFC\xCB\xDC\xB8\xEC"), "\xC6\xFC\xCB\xDC\xB8\xEC",
          "日本語"},
+        // As the standard's index has them, and browsers show them (not WAVE DASH and MINUS).
+        {"EUC-JP's tilde and minus", declared("euc-jp", "\xA1\xC1\xA1\xDD"), "\xA1\xC1\xA1\xDD",
+         "\uFF5E\uFF0D"},
         {"GB18030", declared("gb18030", "\xD6\xD0\xCE\xC4"), "\xD6\xD0\xCE\xC4", "中文"},
         {"GB2312 is read as GBK", declared("gb2312", "\xD6\xD0\xCE\xC4"), "\xD6\xD0\xCE\xC4",
          "中文"},
@@ -164,8 +167,9 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
     }
 }
 
-// A page that tells nothing of its encoding, too short for a guess, is read in the encoding
-// browsers suggest for the user's language; where its bytes do not come back in that, as before.
+// A page that tells nothing of its encoding, too short for the detectors to place, is read in
+// the encoding browsers suggest for the user's language; where its bytes do not come back in
+// that, as before.
 TEST_F(PageEncodings, anUndeclaredShortPageIsReadInTheEncodingOfTheUsersLanguage) {
     struct Case {
         const char* locale;
@@ -173,9 +177,10 @@ TEST_F(PageEncodings, anUndeclaredShortPageIsReadInTheEncodingOfTheUsersLanguage
         std::string shown;
     };
     const Case cases[] = {
-        {"ru_RU.UTF-8", "\xCD\xEE\xE2\xEE\xF1\xF2\xE8", "Новости"},
         {"ja_JP.UTF-8", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
-        {"en_US.UTF-8", "\xCD\xEE\xE2", "Íîâ"},
+        {"ko_KR.UTF-8", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+        {"zh_TW.UTF-8", "\xA4\xA4\xA4\xE5", "中文"},
+        {"en_US.UTF-8", "\xA4\xA4\xA4\xE5", "¤¤¤å"},
         // NEC's code for U+7E8A does not come back in Shift_JIS: as Windows-1252.
         {"ja_JP.UTF-8", "\xED\x40", "í@"},
     };
