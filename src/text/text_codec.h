@@ -29,6 +29,9 @@ void decodeUtf8KeepingBytes(std::string_view bytes, std::u16string& out);
 // Whether every byte is below 0x80: such bytes read the same in both encodings.
 bool isAscii(std::string_view bytes);
 
+// Appends a code point's UTF-8 form.
+void appendUtf8(char32_t c, std::string& out);
+
 // Windows-1252 bytes as UTF-8.
 std::string windows1252ToUtf8(std::string_view bytes);
 void appendWindows1252AsUtf8(std::string_view bytes, std::string& utf8);

@@ -6,26 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text_codec.h"
+
 namespace quorvel {
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isHigh(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -51,14 +35,14 @@ std::string utf16ToUtf8(std::string_view units, bool bigEndian) {
     for (std::size_t at = 0; at < whole; at += 2) {
         const char32_t unit = unitAt(at);
         if (isHigh(unit) && at + 2 < whole && isLow(unitAt(at + 2))) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00));
+            appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00), out);
             at += 2;
         } else {
-            appendUtf8(out, isHigh(unit) || isLow(unit) ? kReplacement : unit);
+            appendUtf8(isHigh(unit) || isLow(unit) ? kReplacement : unit, out);
         }
     }
     if (whole != units.size()) {
-        appendUtf8(out, kReplacement);
+        appendUtf8(kReplacement, out);
     }
     return out;
 }
