@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "encoding_codec.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -395,6 +396,19 @@ std::optional<std::string> uchardetGuess(std::string_view bytes) {
     return encoding;
 }
 
+// Whether the bytes read as the same characters in windows-1252 as in the encoding: uchardet
+// names windows-1250 for a few French words, which read the same in both, and a list in
+// windows-1252 takes more of what its user may type.
+bool readsAsWindows1252(std::string_view bytes, const std::string& encoding) {
+    const auto guessed = EncodingCodec::open(encoding);
+    const auto western = EncodingCodec::open("windows-1252");
+    if (!guessed || !western) {
+        return false;
+    }
+    const std::optional<std::string> asGuessed = guessed->toUtf8(bytes);
+    return asGuessed && asGuessed == western->toUtf8(bytes);
+}
+
 // ICU's detector, on the page's text with its markup left out, when it is confident: enough
 // bytes beyond ASCII to judge, its best match rated high enough and above every other encoding's.
 // Only an encoding of the standard that is not UTF-8 or UTF-16 (the bytes are not UTF-8 by now; a
@@ -596,7 +610,7 @@ PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage, std::str
     // uchardet was right far more often than ICU's detector on pages of every script, short ones
     // above all; ICU's is asked where uchardet can only say windows-1252.
     std::optional<std::string> guess = uchardetGuess(bytes);
-    if (guess && *guess != "windows-1252") {
+    if (guess && *guess != "windows-1252" && !readsAsWindows1252(bytes, *guess)) {
         return {std::move(*guess), EncodingSource::Guessed, 0};
     }
     if (const auto confident = confidentGuess(bytes)) {

@@ -261,6 +261,8 @@ TEST(DetectPageEncoding, triesMarkDeclarationUtf8GuessThenWindows1252InThatOrder
         {"Thai", encoded(thai, "windows-874"), "windows-874", EncodingSource::Guessed, 0},
         {"Czech with a Windows quotation mark", encoded(czech, "windows-1250"), "windows-1250",
          EncodingSource::Guessed, 0},
+        {"a few French words, the same in windows-1250", "<a>Caf\xE9 \x80 5</a>", "windows-1252",
+         EncodingSource::Fallback, 0},
         {"one byte of no telling", "\xE9", "windows-1252", EncodingSource::Fallback, 0},
         {"bytes of no telling", "\xFF\xFF\xFF\xFF", "windows-1252", EncodingSource::Fallback, 0},
     };
