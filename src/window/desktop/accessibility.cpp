@@ -3,8 +3,6 @@
 
 #include "accessibility.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -18,8 +16,6 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kStatusLineProperty = "quorvelStatusLine";
-// About a screenful of a list: enough for a screen reader to read on from, little to copy.
-constexpr long kTextHeadBytes = 4096;
 
 QMenu* menuOf(const QAction& action) {
     for (QObject* object : action.associatedObjects()) {
@@ -177,29 +173,6 @@ void installAccessibleInterfaces() {
 
 void markAsStatusLine(QLabel& label) {
     label.setProperty(kStatusLineProperty, true);
-}
-
-QString accessibleTextHead(QsciScintilla& view) {
-    const long length = view.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    long end = std::min(length, kTextHeadBytes);
-    if (end < length) {
-        // Back to the start of the character the cut falls in.
-        const long after = view.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, end);
-        end = view.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, after);
-    }
-    return view.text(0, int(end));
-}
-
-void announceTextReplaced(QsciScintilla& view, const QString& oldHead) {
-    if (!QAccessible::isActive() || !view.isVisible()) {
-        return;
-    }
-    QAccessibleTextUpdateEvent replaced(&view, 0, oldHead, accessibleTextHead(view));
-    QAccessible::updateAccessibility(&replaced);
-    const long caretByte = view.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    QAccessibleTextCursorEvent caret(
-        &view, int(view.SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, 0, caretByte)));
-    QAccessible::updateAccessibility(&caret);
 }
 
 void announceStatus(QLabel& label) {

@@ -7,7 +7,6 @@
 
 class QAction;
 class QLabel;
-class QsciScintilla;
 
 namespace quorvel {
 
@@ -21,11 +20,6 @@ namespace quorvel {
 void installAccessibleInterfaces();
 void markAsStatusLine(QLabel& label);
 
-// The start of the view's text, as far as an event should carry it: a list can be gigabytes.
-QString accessibleTextHead(QsciScintilla& view);
-// The view's whole text was replaced (it took a new document): tells screen readers that the
-// text starting with oldHead gave way to the view's, as a text change at its start.
-void announceTextReplaced(QsciScintilla& view, const QString& oldHead);
 // A command's result is in the status line.
 void announceStatus(QLabel& label);
 // A checkable menu item was checked or unchecked.

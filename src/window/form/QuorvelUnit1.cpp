@@ -27,6 +27,7 @@
 #include "help_keys.h"
 #include "help_window.h"
 #include "link_conversion.h"
+#include "list_edit.h"
 #include "page_drop.h"
 #include "stop_request.h"
 
@@ -70,7 +71,7 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
 TForm1::~TForm1() = default;
 
 void TForm1::createView() {
-    Memo1 = new QsciScintilla(this);
+    Memo1 = new ListEdit(this);
     Memo1->setAccessibleName(QStringLiteral("Links"));
     Memo1->setWrapMode(QsciScintilla::WrapNone);
     Memo1->setMarginWidth(0, 0);

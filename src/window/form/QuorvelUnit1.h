@@ -14,6 +14,7 @@
 #include "edition.h"
 #include "file_chooser.h"
 #include "form_extract_view.h"
+#include "list_edit.h"
 #include "memory_gauge.h"
 
 class QAction;
@@ -22,7 +23,6 @@ class QMenu;
 class QProgressBar;
 class QToolButton;
 class QTimer;
-class QsciScintilla;
 
 namespace quorvel {
 
@@ -82,7 +82,7 @@ class TForm1 : public QMainWindow {
     void cancelAndClose();
 
     // Components.
-    QsciScintilla* Memo1 = nullptr;
+    ListEdit* Memo1 = nullptr;
     QLabel* StatusBar1;
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;

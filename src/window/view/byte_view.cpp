@@ -19,10 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include "accessibility.h"
 #include "background_work.h"
 #include "document_loader.h"
 #include "exceptions.h"
+#include "list_edit.h"
 #include "piecewise_codec.h"
 
 namespace quorvel {
@@ -85,8 +85,7 @@ UnstorableCharacter notInWindows1252(std::string_view utf8) {
 
 }  // namespace
 
-ByteView::ByteView(QsciScintilla& widget, const MemoryGauge& memory,
-                   std::function<void()> stopPoint)
+ByteView::ByteView(ListEdit& widget, const MemoryGauge& memory, std::function<void()> stopPoint)
     : widget_(widget), memory_(memory), stopPoint_(std::move(stopPoint)) {
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
@@ -521,7 +520,7 @@ void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool 
 void* ByteView::attach(void* document, ByteEncoding encoding) {
     // Screen readers are told of the new text only while one listens: the old text's start is
     // read for them.
-    const QString oldHead = QAccessible::isActive() ? accessibleTextHead(widget_) : QString();
+    const QString oldHead = QAccessible::isActive() ? widget_.textHead() : QString();
     void* previous = widget_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETDOCPOINTER);
     widget_.SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, previous);
     widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
@@ -536,7 +535,7 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
     encoding_ = encoding;
-    announceTextReplaced(widget_, oldHead);
+    widget_.textReplaced(oldHead);
     return previous;
 }
 

@@ -18,9 +18,9 @@
 #include "text_codec.h"
 #include "view_bytes.h"
 
-class QsciScintilla;
-
 namespace quorvel {
+
+class ListEdit;
 
 class DocumentLoader;
 
@@ -42,7 +42,7 @@ class ByteView {
   public:
     // stopPoint is called before each piece of a new text is built, from any thread: it may
     // throw to end the building (a command cancelled), and the widget keeps its text.
-    explicit ByteView(QsciScintilla& widget, const MemoryGauge& memory = systemMemory(),
+    explicit ByteView(ListEdit& widget, const MemoryGauge& memory = systemMemory(),
                       std::function<void()> stopPoint = {});
     ~ByteView();
 
@@ -129,7 +129,7 @@ class ByteView {
         }
     }
 
-    QsciScintilla& widget_;
+    ListEdit& widget_;
     const MemoryGauge& memory_;
     std::function<void()> stopPoint_;
     // The text a command replaced, while it is held: its document (with a reference of ours) and

@@ -13,11 +13,11 @@
 #include "exceptions.h"
 #include "extract_edition.h"
 #include "file_io.h"
+#include "list_edit.h"
 
 namespace quorvel {
 
-FormExtractView::FormExtractView(QsciScintilla& memo, QLabel& statusLabel,
-                                 const MemoryGauge& memory)
+FormExtractView::FormExtractView(ListEdit& memo, QLabel& statusLabel, const MemoryGauge& memory)
     : memo_(memo),
       memory_(memory),
       bytes_(std::make_unique<ByteView>(memo, memory, [this] { stopPoint(Phase::Showing); })),

@@ -19,16 +19,17 @@
 #include "stop_request.h"
 
 class QLabel;
-class QsciScintilla;
 
 namespace quorvel {
+
+class ListEdit;
 
 // The main window's text view and status line as the scan and the conversion see them. A
 // command's new text replaces the view's only once complete (finishCommand), so a command that
 // fails leaves the user's list, and the status line that goes with it, as they were.
 class FormExtractView : public ExtractView {
   public:
-    FormExtractView(QsciScintilla& memo, QLabel& statusLabel, const MemoryGauge& memory);
+    FormExtractView(ListEdit& memo, QLabel& statusLabel, const MemoryGauge& memory);
     ~FormExtractView() override;
 
     // How the next command's lines go into the view: as they come, or all at the end (a sorted
@@ -92,7 +93,7 @@ class FormExtractView : public ExtractView {
         stop_.throwIfRequested();
     }
 
-    QsciScintilla& memo_;
+    ListEdit& memo_;
     const MemoryGauge& memory_;
     StopRequest stop_;
     std::function<void(Phase)> stopPointSeen_;

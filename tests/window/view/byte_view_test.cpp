@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "background_work.h"
+#include "list_edit.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -71,7 +72,7 @@ TEST(ByteView, linesLoadedAsTheyComeReadAsTheWholeTextDecodes) {
     cases[6].lines.insert(cases[6].lines.end(), bulk.begin(), bulk.end());
     cases[6].lines.push_back(kUtf8);
 
-    QsciScintilla widget;
+    ListEdit widget;
     ByteView view(widget);
     for (const Case& c : cases) {
         const std::string bytes = joined(c.lines);
@@ -90,7 +91,7 @@ TEST(ByteView, linesLoadedAsTheyComeReadAsTheWholeTextDecodes) {
 }
 
 TEST(ByteView, replacedTextIsShownInTheEncodingGivenAndGivenBackAsBytes) {
-    QsciScintilla widget;
+    ListEdit widget;
     ByteView view(widget);
     const std::string bulk = joined(asciiLines(5u << 20));
     std::string utf8Text = bulk;
@@ -114,7 +115,7 @@ TEST(ByteView, replacedTextIsShownInTheEncodingGivenAndGivenBackAsBytes) {
 }
 
 TEST(ByteView, linesAppendedToTextTheViewHadFollowIt) {
-    QsciScintilla widget;
+    ListEdit widget;
     ByteView view(widget);
     view.setBytes("typed\r\n");
     view.appendLine(kLegacy);
@@ -127,7 +128,7 @@ TEST(ByteView, linesAppendedToTextTheViewHadFollowIt) {
 // Every document the view gives the widget keeps 64-bit positions, or lines past 2 GiB would be
 // drawn and edited in the wrong place, and has no style bytes.
 TEST(ByteView, everyDocumentHoldsPositionsPast2GiBAndNoStyles) {
-    QsciScintilla widget;
+    ListEdit widget;
     ByteView view(widget);
     const auto options = [&widget] {
         return widget.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS);
@@ -158,7 +159,7 @@ TEST(ByteView, everyDocumentHoldsPositionsPast2GiBAndNoStyles) {
 
 // A new text shows only once committed; dropped, it leaves the widget's text as it was.
 TEST(ByteView, aNewTextReplacesTheWidgetsOnlyWhenCommitted) {
-    QsciScintilla widget;
+    ListEdit widget;
     ByteView view(widget);
     view.setBytes("the user's\r\n");
     const std::vector<std::string> bulk = asciiLines(9u << 20);

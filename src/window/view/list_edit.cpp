@@ -1,0 +1,200 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "list_edit.h"
+
+#include <QAccessible>
+#include <QByteArray>
+#include <algorithm>
+#include <utility>
+
+#include "character_index.h"
+#include "list_accessible.h"
+
+namespace quorvel {
+namespace {
+
+// About a screenful of a list: enough for a screen reader to read on from, little to copy.
+constexpr long kTextHeadBytes = 4096;
+// An edit's text goes to screen readers whole up to this size; past it, only its start, as for
+// a replaced text: a pasted or deleted gigabyte is not copied twice over.
+constexpr long kChangeTextBytes = 1 << 20;
+// An input method reads this much of a very long line around the caret, not all of it.
+constexpr long kSurroundingBytes = 2048;
+
+long send(const QsciScintilla& view, unsigned int message, long wParam = 0, long lParam = 0) {
+    return view.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
+}
+
+// The start of the character position falls in.
+long characterStart(const QsciScintilla& view, long position) {
+    if (position <= 0) {
+        return 0;
+    }
+    if (position >= send(view, QsciScintillaBase::SCI_GETLENGTH)) {
+        return send(view, QsciScintillaBase::SCI_GETLENGTH);
+    }
+    return send(view, QsciScintillaBase::SCI_POSITIONBEFORE,
+                send(view, QsciScintillaBase::SCI_POSITIONAFTER, position));
+}
+
+QString textBetween(const QsciScintilla& view, long from, long to) {
+    if (to <= from) {
+        return {};
+    }
+    // Scintilla ends the range with a NUL.
+    QByteArray bytes(qsizetype(to - from + 1), Qt::Uninitialized);
+    view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
+    return QString::fromUtf8(bytes.constData(), qsizetype(to - from));
+}
+
+}  // namespace
+
+ListEdit::ListEdit(QWidget* parent) : QsciScintilla(parent) {
+    installListAccessible();
+    // Told after an edit, the widget would count characters from the text's start for its own
+    // accessibility, twice an edit, listening or not; before one, it does not.
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length) {
+                aboutToChange(position, type, length);
+            });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { uiUpdated(); });
+}
+
+QString ListEdit::textHead() {
+    return textBetween(*this, 0, characterStart(*this, kTextHeadBytes));
+}
+
+void ListEdit::textReplaced(const QString& oldHead) {
+    pending_.clear();
+    if (!QAccessible::isActive() || !isVisible()) {
+        caretOffset_ = -1;
+        return;
+    }
+    ensureCharacterIndex(*this);
+    QAccessibleTextUpdateEvent replaced(this, 0, oldHead, textHead());
+    QAccessible::updateAccessibility(&replaced);
+    caretOffset_ = int(offsetOfPosition(*this, send(*this, SCI_GETCURRENTPOS)));
+    QAccessibleTextCursorEvent caret(this, caretOffset_);
+    QAccessible::updateAccessibility(&caret);
+}
+
+void ListEdit::aboutToChange(int position, int type, int length) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    readInsertedText();
+    PendingChange change;
+    change.inserted = (type & SC_MOD_BEFOREINSERT) != 0;
+    change.offset = int(offsetOfPosition(*this, position));
+    change.position = position;
+    if (change.inserted) {
+        change.length = length;
+    } else {
+        change.text = textBetween(*this, position, toldEnd(position, length));
+    }
+    pending_.push_back(std::move(change));
+    if (!tellQueued_) {
+        tellQueued_ = true;
+        QMetaObject::invokeMethod(this, &ListEdit::tellChanges, Qt::QueuedConnection);
+    }
+}
+
+void ListEdit::readInsertedText() {
+    for (PendingChange& change : pending_) {
+        if (change.length >= 0) {
+            change.text =
+                textBetween(*this, change.position, toldEnd(change.position, change.length));
+            change.length = -1;
+        }
+    }
+}
+
+long ListEdit::toldEnd(long position, long length) const {
+    return length <= kChangeTextBytes ? position + length
+                                      : characterStart(*this, position + kChangeTextBytes);
+}
+
+void ListEdit::tellChanges() {
+    tellQueued_ = false;
+    readInsertedText();
+    std::vector<PendingChange> changes = std::exchange(pending_, {});
+    for (const PendingChange& change : changes) {
+        if (change.inserted) {
+            QAccessibleTextInsertEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void ListEdit::uiUpdated() {
+    if (!QAccessible::isActive()) {
+        caretOffset_ = selectionStart_ = selectionEnd_ = -1;
+        return;
+    }
+    // The edits come first: the caret moved because of them.
+    tellChanges();
+    const int caret = int(offsetOfPosition(*this, send(*this, SCI_GETCURRENTPOS)));
+    if (caret != caretOffset_) {
+        caretOffset_ = caret;
+        QAccessibleTextCursorEvent event(this, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+    const long from = send(*this, SCI_GETSELECTIONSTART);
+    const long to = send(*this, SCI_GETSELECTIONEND);
+    const int start = from == to ? caret : int(offsetOfPosition(*this, from));
+    const int end = from == to ? caret : int(offsetOfPosition(*this, to));
+    if ((start != end || selectionStart_ != selectionEnd_) &&
+        (start != selectionStart_ || end != selectionEnd_)) {
+        QAccessibleTextSelectionEvent event(this, start, end);
+        QAccessible::updateAccessibility(&event);
+    }
+    selectionStart_ = start;
+    selectionEnd_ = end;
+}
+
+QVariant ListEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition:
+        case Qt::ImCurrentSelection:
+        case Qt::ImAbsolutePosition:
+            break;
+        default:
+            return QsciScintilla::inputMethodQuery(query);
+    }
+    auto& self = const_cast<ListEdit&>(*this);
+    const long caret = send(*this, SCI_GETCURRENTPOS);
+    const long anchor = send(*this, SCI_GETANCHOR);
+    if (query == Qt::ImAbsolutePosition) {
+        return int(offsetOfPosition(self, caret));
+    }
+    // The caret's line without its break, or as much of it around the caret as an input
+    // method may want.
+    const long line = send(*this, SCI_LINEFROMPOSITION, caret);
+    long from = send(*this, SCI_POSITIONFROMLINE, line);
+    long to = send(*this, SCI_GETLINEENDPOSITION, line);
+    from = std::max(from, characterStart(*this, caret - kSurroundingBytes));
+    to = std::min(to, characterStart(*this, caret + kSurroundingBytes));
+    const auto unitsTo = [&](long position) {
+        return int(send(*this, SCI_COUNTCODEUNITS, from, std::clamp(position, from, to)));
+    };
+    switch (query) {
+        case Qt::ImSurroundingText:
+            return textBetween(*this, from, to);
+        case Qt::ImCursorPosition:
+            return unitsTo(caret);
+        case Qt::ImAnchorPosition:
+            return unitsTo(anchor);
+        default:  // the selection, as far as it lies in that stretch
+            return textBetween(*this, std::clamp(std::min(caret, anchor), from, to),
+                               std::clamp(std::max(caret, anchor), from, to));
+    }
+}
+
+}  // namespace quorvel
