@@ -4,8 +4,9 @@
 // End to end: the real main window, offscreen, through "Open HTML", "Convert to CSV" and
 // "Save as CSV" on a generated anchor-dense page, each command timed beside its baseline: the
 // core's own work for that command (with a headless view) plus one bulk set of the same text
-// into a fresh view widget. Reports each command's peak memory and the longest time the window's
-// event loop did not run during it, and the peak memory of the window's run against the page.
+// into a fresh view widget, and beside the core's work alone. Reports each command's peak memory
+// and the longest time the window's event loop did not run during it, and the peak memory of the
+// window's run against the page.
 //   quorvel_window_bench [megabytes] [sort|nosort] [page kind] [encoding]
 // (default 100, nosort, dense, none declared; "sort" checks the sort option; an encoding, such
 // as windows-1251 or Shift_JIS, is declared by the page and its bytes are in it). A list over 2 GiB
@@ -197,9 +198,9 @@ bool positionsPast2GiBAreRight(TForm1& form, const std::string& workingFile) {
     return right && edited && send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length;
 }
 
-void report(const char* command, double seconds, double baseline) {
-    std::printf("%-16s %7.2f s   baseline %7.2f s   ratio %.2f\n", command, seconds, baseline,
-                seconds / baseline);
+void report(const char* command, double seconds, double baseline, double core) {
+    std::printf("%-16s %7.2f s   baseline %7.2f s   ratio %.2f   core alone %7.2f s   ratio %.2f\n",
+                command, seconds, baseline, seconds / baseline, core, seconds / core);
 }
 
 }  // namespace
@@ -273,9 +274,9 @@ int main(int argc, char** argv) {
 
     std::printf("page: %.1f MB, list %.1f MB, links %.1f MB%s\n", pageBytes / 1e6, listBytes / 1e6,
                 linksBytes / 1e6, sort ? ", sorted" : "");
-    report("Open HTML", open.seconds, scanCore + scanSet);
-    report("Convert to CSV", convert.seconds, convertCore + convertSet);
-    report("Save as CSV", save.seconds, saveCore + convertSet);
+    report("Open HTML", open.seconds, scanCore + scanSet, scanCore);
+    report("Convert to CSV", convert.seconds, convertCore + convertSet, convertCore);
+    report("Save as CSV", save.seconds, saveCore + convertSet, saveCore);
     reportLoop("Open HTML", open, listBytes, pageBytes, false);
     reportLoop("Convert to CSV", convert, listBytes, pageBytes, true);
     reportLoop("Save as CSV", save, listBytes, pageBytes, false);
