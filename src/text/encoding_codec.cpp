@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "page_encoding.h"
+#include "single_byte_table.h"
 
 namespace quorvel {
 
@@ -19,6 +20,8 @@ namespace quorvel {
 struct EncodingCodec::Converters {
     UConverter* legacy = nullptr;
     UConverter* utf8 = nullptr;
+    // In place of both, for an encoding ICU has no converter for.
+    const SingleByteTable* table = nullptr;
     Converters() = default;
     Converters(const Converters&) = delete;
     Converters& operator=(const Converters&) = delete;
@@ -105,6 +108,11 @@ EncodingCodec& EncodingCodec::operator=(EncodingCodec&&) noexcept = default;
 EncodingCodec::~EncodingCodec() = default;
 
 std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
+    if (const SingleByteTable* table = SingleByteTable::of(encoding)) {
+        auto converters = std::make_unique<Converters>();
+        converters->table = table;
+        return EncodingCodec(std::string(encoding), std::move(converters));
+    }
     const std::optional<const char*> name = icuConverterName(encoding);
     if (!name) {
         return std::nullopt;
@@ -120,6 +128,12 @@ std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
 
 std::optional<std::string> EncodingCodec::toUtf8(std::string_view bytes) const {
     std::string utf8;
+    if (converters_->table != nullptr) {
+        if (!converters_->table->toUtf8(bytes, utf8)) {
+            return std::nullopt;
+        }
+        return utf8;
+    }
     if (!convert(converters_->utf8, converters_->legacy, bytes, utf8)) {
         return std::nullopt;
     }
@@ -129,6 +143,20 @@ std::optional<std::string> EncodingCodec::toUtf8(std::string_view bytes) const {
 std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
     std::string_view utf8) const {
     std::string bytes;
+    if (converters_->table != nullptr) {
+        const std::optional<std::size_t> at = converters_->table->fromUtf8(utf8, bytes);
+        if (!at) {
+            return bytes;
+        }
+        const std::string_view before = utf8.substr(0, *at);
+        const std::size_t length = std::min(sequenceLength(utf8[*at]), utf8.size() - *at);
+        Unstorable unstorable;
+        unstorable.character = codePoint(utf8.substr(*at, length));
+        unstorable.line =
+            1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        unstorable.offset = *at;
+        return unstorable;
+    }
     if (convert(converters_->legacy, converters_->utf8, utf8, bytes)) {
         return bytes;
     }
@@ -159,6 +187,15 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
 }
 
 std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) const {
+    if (converters_->table != nullptr) {
+        // A byte the table maps comes back as that byte, unless two bytes share a character.
+        std::optional<std::string> utf8 = toUtf8(bytes);
+        std::string back;
+        if (!utf8 || converters_->table->fromUtf8(*utf8, back) || back != bytes) {
+            return std::nullopt;
+        }
+        return utf8;
+    }
     // ICU counts in 32 bits: a bigger text goes the long way, through UTF-8 and back.
     constexpr std::size_t kDirectLimit = std::size_t{1} << 28;
     if (bytes.size() >= kDirectLimit) {

@@ -31,6 +31,7 @@ TEST(EncodingCodec, decodesAndEncodesEachEncodingByteForByte) {
         {"ISO-8859-5", "\xBD\xDE\xD2\xDE\xE1\xE2\xD8", "Новости"},
         {"ISO-8859-7", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC", "Ελληνικά"},
         {"ISO-8859-15", "\xA4\xBD", "€œ"},
+        {"ISO-8859-16", "\xDE\x61r\xE3 \xAA\xBA \xA4", "Țară Șș €"},
         {"KOI8-R", "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
         {"KOI8-U", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1", "Україна"},
         {"Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
@@ -89,6 +90,29 @@ TEST(EncodingCodec, findsTheFirstCharacterTheEncodingCannotStore) {
     EXPECT_EQ(std::get<std::string>(typed), "\xCD\xEE\xE2\xEE\xF1\xF2\xE8\r\n\xDF\r\n");
 
     const std::string text = "Новости\r\nhttp://a.example/ , 日本 ok\r\nテ\r\n";
+    const auto refused = codec->fromUtf8(text);
+    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
+    const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);
+    EXPECT_EQ(unstorable.character, U'日');
+    EXPECT_EQ(unstorable.line, 2u);
+    EXPECT_EQ(unstorable.offset, text.find("日"));
+}
+
+// ICU has no converter for ISO-8859-16: it is read from the standard's index, with the same
+// promises.
+TEST(EncodingCodec, readsIso8859_16FromTheStandardsIndex) {
+    const auto codec = EncodingCodec::open("ISO-8859-16");
+    ASSERT_TRUE(codec.has_value());
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    const std::optional<std::string> utf8 = codec->roundTripUtf8(everyByte);
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_NE(utf8->find("\xC2\x80"), std::string::npos);  // the C1 controls are characters
+    EXPECT_EQ(std::get<std::string>(codec->fromUtf8(*utf8)), everyByte);
+
+    const std::string text = "Țară\nok € 日\n";
     const auto refused = codec->fromUtf8(text);
     ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
     const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);

@@ -291,8 +291,7 @@ TEST(DetectPageEncoding, readsOnlyTheFirstBytesAndToleratesACutSequence) {
 }
 
 // Every encoding of the standard that holds text has an ICU converter on this system, but
-// ISO-8859-16, which Debian's ICU data leaves out: a page in it is shown as one whose encoding is
-// not known.
+// ISO-8859-16, which Debian's ICU data leaves out: the codec reads it from the standard's index.
 TEST(IcuConverterName, opensAConverterForEveryEncodingOfTheStandard) {
     const char* encodings[] = {
         "UTF-8",        "IBM866",       "ISO-8859-2",     "ISO-8859-3",   "ISO-8859-4",

@@ -107,6 +107,8 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         {"ISO-8859-7", declared("iso-8859-7", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC"),
          "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC", "Ελληνικά"},
         {"ISO-8859-15", declared("iso-8859-15", "\xA4\xBD"), "\xA4\xBD", "€œ"},
+        {"ISO-8859-16, from the standard's index",
+         declared("iso-8859-16", "\xDE\x61r\xE3 \xAA\xBA"), "\xDE\x61r\xE3 \xAA\xBA", "Țară Șș"},
         {"KOI8-R", declared("koi8-r", "\xEE\xCF\xD7\xCF\xD3\xD4\xC9"),
          "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
         {"KOI8-U", declared("koi8-u", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1"),
