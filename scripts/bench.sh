@@ -9,7 +9,9 @@
 #   bash scripts/bench.sh sort     the sort step beside sort -f only
 #   bash scripts/bench.sh window   the real window only, without and with "Sort"
 #   bash scripts/bench.sh cancel   Escape pressed in each phase of each command, on a 1 GB page
-# QUORVEL_BENCH_MB changes the page size (QUORVEL_CANCEL_MB the cancel's, 1000 MB); and
+#   bash scripts/bench.sh view     keys and a screen reader's queries in the text view, 1 GB list
+# QUORVEL_BENCH_MB changes the page size (QUORVEL_CANCEL_MB the cancel's, 1000 MB, QUORVEL_VIEW_MB
+# the view's list, 1024 MB); and
 # QUORVEL_BENCH_BUILD_DIR the build folder of the preset "bench" (build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,6 +69,12 @@ if [ "$only" = cancel ]; then
     cmake --build "$build" -j "$jobs" --target quorvel_cancel_bench
     # A cancel's wait is measured on a big page, whatever QUORVEL_BENCH_MB says.
     QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_cancel_bench" "${QUORVEL_CANCEL_MB:-1000}"
+    exit 0
+fi
+if [ "$only" = view ]; then
+    cmake --build "$build" -j "$jobs" --target quorvel_view_response_bench
+    # A list as big as the view must take, whatever QUORVEL_BENCH_MB says.
+    QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_view_response_bench" "${QUORVEL_VIEW_MB:-1024}"
     exit 0
 fi
 if [ "$only" = window ]; then
