@@ -154,7 +154,7 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
 bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
                  const LocaleCollator& collator, const SortProgress& progress, std::size_t sortNeed,
                  SortedText& sorted) {
-    if (!decodedByCodec(encoding) || isAscii(text)) {
+    if (!decodedByCodec(encoding) || readsAsAscii(text)) {
         return false;
     }
     const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);

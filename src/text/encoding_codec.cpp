@@ -96,8 +96,7 @@ char32_t codePoint(std::string_view sequence) {
 }  // namespace
 
 bool decodedByCodec(std::string_view encoding) {
-    return encoding != "UTF-8" && encoding != "windows-1252" && encoding != "ISO-2022-JP" &&
-           !encoding.starts_with("UTF-16");
+    return encoding != "UTF-8" && encoding != "windows-1252" && !encoding.starts_with("UTF-16");
 }
 
 EncodingCodec::EncodingCodec(std::string encoding, std::unique_ptr<Converters> converters)

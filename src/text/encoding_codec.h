@@ -22,7 +22,10 @@ namespace quorvel {
 
 // Whether a list whose lines come from a page in this encoding is shown decoded through its
 // codec: not UTF-8 and windows-1252, which the view tells from the bytes, nor UTF-16 (its pages
-// are read as UTF-8) or a stateful encoding (ISO-2022-JP), whose lines are no text of it alone.
+// are read as UTF-8). ISO-2022-JP is: it shifts between character sets, but must be back in
+// ASCII for a line break and for markup, so each line of a list, and each piece of whole lines,
+// starts in ASCII as a text of its own does; a list whose bytes do not come back exactly so is
+// shown the usual way.
 bool decodedByCodec(std::string_view encoding);
 
 class EncodingCodec {

@@ -604,6 +604,12 @@ PageEncoding detectPageEncoding(std::string_view bytes, bool wholePage, std::str
             return {std::move(*declared), EncodingSource::Declared, 0};
         }
     }
+    // ISO-2022-JP's bytes are all ASCII, and so valid UTF-8: its shifts into JIS X 0208 (or back
+    // to JIS X 0201 Roman) tell it.
+    if (isAscii(bytes) && (bytes.find("\x1B$B") != std::string_view::npos ||
+                           bytes.find("\x1B$@") != std::string_view::npos)) {
+        return {"ISO-2022-JP", EncodingSource::Guessed, 0};
+    }
     if (isValidUtf8(wholePage ? bytes : withoutCutSequence(bytes))) {
         return {"UTF-8", EncodingSource::Utf8, 0};
     }

@@ -123,6 +123,10 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+bool readsAsAscii(std::string_view bytes) {
+    return isAscii(bytes) && bytes.find('\x1B') == std::string_view::npos;
+}
+
 bool isAscii(std::string_view bytes) {
     std::size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {

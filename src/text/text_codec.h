@@ -28,6 +28,9 @@ void decodeUtf8KeepingBytes(std::string_view bytes, std::u16string& out);
 
 // Whether every byte is below 0x80: such bytes read the same in both encodings.
 bool isAscii(std::string_view bytes);
+// ASCII without an escape byte: such bytes read as themselves in every encoding a list is shown
+// decoded from too (ISO-2022-JP, whose bytes are all ASCII, shifts at an escape).
+bool readsAsAscii(std::string_view bytes);
 
 // Appends a code point's UTF-8 form.
 void appendUtf8(char32_t c, std::string& out);

@@ -40,6 +40,7 @@ TEST(EncodingCodec, decodesAndEncodesEachEncodingByteForByte) {
         {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
         {"Big5", "\xA4\xA4\xA4\xE5", "中文"},
         {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+        {"ISO-2022-JP", "a\x1B$BF|K\\8l\x1B(B\r\n\x1B$BF|\x1B(Bb", "a日本語\r\n日b"},
         {"UTF-16LE", std::string("\x2F\x04<\0", 4), "Я<"},
         {"UTF-16BE", std::string("\x04\x2F\0<", 4), "Я<"},
     };

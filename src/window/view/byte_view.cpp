@@ -379,7 +379,7 @@ void ByteView::decodeAhead(bool last) {
             std::async(std::launch::async,
                        [encoding = newCodec_->encoding(),
                         piece = std::move(piece)]() mutable -> std::optional<std::string> {
-                           if (isAscii(piece)) {
+                           if (readsAsAscii(piece)) {
                                return std::move(piece);
                            }
                            const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);

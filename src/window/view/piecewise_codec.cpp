@@ -67,7 +67,7 @@ std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec
         [&](const EncodingCodec& mine, std::size_t i) {
             const std::string_view piece =
                 bytes.substr(ranges[i].from, ranges[i].to - ranges[i].from);
-            if (isAscii(piece)) {
+            if (readsAsAscii(piece)) {
                 pieces[i] = piece;
             } else if (std::optional<std::string> utf8 = mine.roundTripUtf8(piece)) {
                 pieces[i] = std::move(*utf8);

@@ -126,6 +126,13 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
         {"Big5", declared("big5", "\xA4\xA4\xA4\xE5"), "\xA4\xA4\xA4\xE5", "中文"},
         {"EUC-KR", declared("euc-kr", "\xC7\xD1\xB1\xB9\xBE\xEE"), "\xC7\xD1\xB1\xB9\xBE\xEE",
          "한국어"},
+        {"ISO-2022-JP", declared("iso-2022-jp", "\x1B$BF|K\\8l\x1B(B!"), "\x1B$BF|K\\8l\x1B(B!",
+         "日本語!"},
+        // A needless shift back to ASCII would not be written again: the bytes are kept, shown
+        // as Windows-1252.
+        {"ISO-2022-JP that does not come back exactly",
+         declared("iso-2022-jp", "\x1B(B\x1B$BF|\x1B(B"), "\x1B(B\x1B$BF|\x1B(B",
+         "\x1B(B\x1B$BF|\x1B(B"},
         {"KOI8-R by an XML declaration",
          "<?xml version=\"1.0\" encoding=\"koi8-r\"?>" + anchor("\xEE\xCF\xD7\xCF\xD3\xD4\xC9"),
          "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
