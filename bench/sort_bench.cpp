@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,42 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Our sort step in a child of its own, timed there and handed back through a pipe.
-ChildRun runOurSort(const std::string& list) {
+// A view that notes the longest stretch of the sort step during which the share it reports
+// done, in whole percent as the window's bar shows it, did not move.
+class StillnessView : public testing::HeadlessView {
+  public:
+    void workDone(std::size_t done, std::size_t total) override {
+        const auto now = std::chrono::steady_clock::now();
+        const int percent = total == 0 ? 0 : static_cast<int>(100.0 * double(done) / double(total));
+        const std::lock_guard lock(mutex_);
+        if (percent > percent_) {
+            longest_ = std::max(longest_, now - movedAt_);
+            percent_ = percent;
+            movedAt_ = now;
+        }
+    }
+    void start() { movedAt_ = std::chrono::steady_clock::now(); }
+    double longestStillSeconds() {
+        const std::lock_guard lock(mutex_);
+        const auto last = std::chrono::steady_clock::now() - movedAt_;
+        return std::chrono::duration<double>(std::max(longest_, last)).count();
+    }
+
+  private:
+    std::mutex mutex_;
+    int percent_ = 0;
+    std::chrono::steady_clock::time_point movedAt_;
+    std::chrono::steady_clock::duration longest_{};
+};
+
+struct OurRun {
+    ChildRun run;
+    double longestStill = 0;
+};
+
+// Our sort step in a child of its own, timed there and handed back through a pipe, with the
+// longest stretch its progress stood still.
+OurRun runOurSort(const std::string& list) {
     int fds[2];
     if (::pipe(fds) != 0) {
         std::perror("pipe");
@@ -50,22 +85,25 @@ ChildRun runOurSort(const std::string& list) {
     }
     ChildRun run = runInChild([&] {
         ::close(fds[0]);
-        testing::HeadlessView view;
+        StillnessView view;
         view.setViewText(testing::readBytes(list));
         const auto start = std::chrono::steady_clock::now();
+        view.start();
         sortViewLines(view);
-        const double seconds = secondsSince(start);
-        if (::write(fds[1], &seconds, sizeof seconds) != sizeof seconds) {
+        const double figures[2] = {secondsSince(start), view.longestStillSeconds()};
+        if (::write(fds[1], figures, sizeof figures) != sizeof figures) {
             std::_Exit(1);
         }
     });
     ::close(fds[1]);
-    if (::read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) {
+    double figures[2] = {};
+    if (::read(fds[0], figures, sizeof figures) != sizeof figures) {
         std::fprintf(stderr, "our sort sent no time\n");
         std::exit(1);
     }
     ::close(fds[0]);
-    return run;
+    run.seconds = figures[0];
+    return {run, figures[1]};
 }
 
 ChildRun runGnuSort(const std::string& list) {
@@ -138,32 +176,39 @@ int main(int argc, char** argv) {
                 scan.seconds, scan.peakBytes / 1e6, scan.peakBytes / pageBytes,
                 scan.peakBytes / listBytes);
 
-    std::vector<double> ours, theirs, ratios, oursPeak, theirsPeak;
+    std::vector<double> ours, theirs, ratios, oursPeak, theirsPeak, stills;
     for (int i = 0; i < repetitions; ++i) {
         // Taking turns at going first spreads what the machine does meanwhile over both.
-        ChildRun our, gnu;
+        OurRun ourRun;
+        ChildRun gnu;
         if (i % 2 == 0) {
-            our = runOurSort(list);
+            ourRun = runOurSort(list);
             gnu = runGnuSort(list);
         } else {
             gnu = runGnuSort(list);
-            our = runOurSort(list);
+            ourRun = runOurSort(list);
         }
+        const ChildRun& our = ourRun.run;
+        stills.push_back(ourRun.longestStill);
         ours.push_back(our.seconds);
         theirs.push_back(gnu.seconds);
         ratios.push_back(our.seconds / gnu.seconds);
         oursPeak.push_back(our.peakBytes);
         theirsPeak.push_back(gnu.peakBytes);
         std::printf(
-            "run %d: our sort step %.3f s, sort -f %.3f s, ratio %.3f; peak memory %.1f MB "
-            "against sort -f %.1f MB\n",
-            i + 1, our.seconds, gnu.seconds, ratios.back(), our.peakBytes / 1e6,
+            "run %d: our sort step %.3f s (its progress stood still at most %.3f s), sort -f %.3f "
+            "s, ratio %.3f; peak memory %.1f MB against sort -f %.1f MB\n",
+            i + 1, our.seconds, stills.back(), gnu.seconds, ratios.back(), our.peakBytes / 1e6,
             gnu.peakBytes / 1e6);
     }
     const Range ourTime = rangeOf(ours), gnuTime = rangeOf(theirs), ratio = rangeOf(ratios);
     const Range ourPeak = rangeOf(oursPeak), gnuPeak = rangeOf(theirsPeak);
     std::printf("our sort step: %.3f to %.3f s, median %.3f s\n", ourTime.low, ourTime.high,
                 ourTime.median);
+    const Range still = rangeOf(stills);
+    std::printf(
+        "longest stretch without progress in our sort step: %.3f to %.3f s, median %.3f s\n",
+        still.low, still.high, still.median);
     std::printf("sort -f:       %.3f to %.3f s, median %.3f s\n", gnuTime.low, gnuTime.high,
                 gnuTime.median);
     std::printf("ratio ours / sort -f: %.3f to %.3f, median %.3f\n", ratio.low, ratio.high,

@@ -127,10 +127,10 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, ExtractView& view,
 }
 
 // The text converted a piece of a few megabytes at a time (pieceEnd's), with a stop point between
-// pieces; nothing when a piece does not convert.
+// pieces, each told to progress; nothing when a piece does not convert.
 template <typename Convert>
 std::optional<std::string> convertInPieces(std::string_view text, const ExtractView& view,
-                                           Convert convert) {
+                                           const ProgressReport& progress, Convert convert) {
     constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
     std::string whole;
     whole.reserve(text.size());
@@ -143,39 +143,56 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
         whole += *piece;
         from = end;
         view.checkStop();
+        if (progress) {
+            progress(from, text.size());
+        }
     }
     return whole;
 }
 
-// Lines in an encoding of their own, sorted as the UTF-8 they decode to and given back in their
-// encoding: each line comes back exactly, as the whole text does. False, with nothing done,
-// where the text is ASCII (sorted as it is) or does not come back exactly. sortNeed is
-// sortMemoryNeed(text), which the caller has counted already.
+// The parts of the sort step, and what each costs, in milliseconds for a list of 400 MB on the
+// machine measured (the conversions guessed at the cost of a pass over the text): so the step's
+// progress goes forward from its start at about the pace of the time taken.
+enum SortStepPart : std::size_t { kCountingMemory, kDecoding, kSorting, kEncodingBack };
+ProgressParts sortStepParts(const SortProgress& progress, bool decoding) {
+    const double conversion = decoding ? 300 : 0;
+    return ProgressParts(progress, {200, conversion, 1270, conversion});
+}
+
+// Whether the lines are sorted decoded: text in an encoding of its own, but not ASCII, which is
+// sorted as it is.
+bool sortsDecoded(std::string_view text, const std::string& encoding) {
+    return decodedByCodec(encoding) && !readsAsAscii(text);
+}
+
+// Lines in an encoding of their own (sortsDecoded), sorted as the UTF-8 they decode to and given
+// back in their encoding: each line comes back exactly, as the whole text does. False, with
+// nothing done, where the text does not come back exactly. sortNeed is sortMemoryNeed(text),
+// which the caller has counted already.
 bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
-                 const LocaleCollator& collator, const SortProgress& progress, std::size_t sortNeed,
+                 const LocaleCollator& collator, const ProgressParts& parts, std::size_t sortNeed,
                  SortedText& sorted) {
-    if (!decodedByCodec(encoding) || readsAsAscii(text)) {
-        return false;
-    }
     const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
     if (!codec) {
         return false;
     }
     requireMemory(view.memory(), 3 * text.size() + sortNeed);
-    const std::optional<std::string> utf8 = convertInPieces(
-        text, view, [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
+    const std::optional<std::string> utf8 =
+        convertInPieces(text, view, parts.part(kDecoding),
+                        [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
     if (!utf8) {
         return false;
     }
-    const std::string sortedUtf8 = sortedText(*utf8, collator, {}, progress).text;
-    std::optional<std::string> bytes = convertInPieces(
-        sortedUtf8, view, [&](std::string_view piece) -> std::optional<std::string> {
-            auto encoded = codec->fromUtf8(piece);
-            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
-                return std::move(*pieceBytes);
-            }
-            return std::nullopt;
-        });
+    const std::string sortedUtf8 = sortedText(*utf8, collator, {}, parts.part(kSorting)).text;
+    std::optional<std::string> bytes =
+        convertInPieces(sortedUtf8, view, parts.part(kEncodingBack),
+                        [&](std::string_view piece) -> std::optional<std::string> {
+                            auto encoded = codec->fromUtf8(piece);
+                            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
+                                return std::move(*pieceBytes);
+                            }
+                            return std::nullopt;
+                        });
     if (!bytes) {
         return false;
     }
@@ -225,10 +242,14 @@ void sortViewLines(ExtractView& view, const std::string& encoding) {
     // the new one and an entry per line must fit beside it.
     {
         const ViewBytes text = view.viewBytes();
-        const std::size_t sortNeed = sortMemoryNeed(text.get(), progress);
+        const bool decoding = sortsDecoded(text.get(), encoding);
+        // One step from its start to its end, whatever it does on the way.
+        const ProgressParts parts = sortStepParts(progress, decoding);
+        const std::size_t sortNeed = sortMemoryNeed(text.get(), parts.part(kCountingMemory));
         requireMemory(view.memory(), sortNeed);
-        if (!sortDecoded(text.get(), encoding, view, collator, progress, sortNeed, sorted)) {
-            sorted = sortedText(text.get(), collator, {}, progress);
+        if (!decoding ||
+            !sortDecoded(text.get(), encoding, view, collator, parts, sortNeed, sorted)) {
+            sorted = sortedText(text.get(), collator, {}, parts.part(kSorting));
         }
     }
     view.setViewText(std::move(sorted.text), sorted.encoding);

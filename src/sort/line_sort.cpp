@@ -14,6 +14,7 @@
 #include "line_breaks.h"
 #include "packed_line.h"
 #include "parallel_work.h"
+#include "progress_parts.h"
 #include "record_order.h"
 #include "run_merge.h"
 
@@ -43,41 +44,73 @@ char* writeLine(char* out, std::string_view line) {
     return out;
 }
 
-// Calls tell every kProgressBytes of lines passed to it: the passes over the whole text before
-// the sorting proper are long too, and progress is also where a sort is stopped.
-class Checkpoints {
+// One part of the sort's work, told as it goes: every kProgressBytes of the bytes it passes, and
+// whole at its end. The passes over the whole text before the sorting proper are long too, and
+// progress is also where a sort is stopped.
+class PartTally {
   public:
-    explicit Checkpoints(std::function<void()> tell) : tell_(std::move(tell)) {}
+    PartTally(const ProgressParts& parts, std::size_t index, std::size_t total)
+        : parts_(parts), index_(index), total_(total) {
+        parts_.tell(index_, 0, total_);
+    }
     void passed(std::size_t bytes) {
-        passed_ += bytes;
-        if (passed_ >= static_cast<std::size_t>(kProgressBytes)) {
-            passed_ = 0;
-            tell_();
+        done_ += bytes;
+        sinceTold_ += bytes;
+        if (sinceTold_ >= static_cast<std::size_t>(kProgressBytes)) {
+            sinceTold_ = 0;
+            parts_.tell(index_, done_, total_);
         }
     }
+    void finish() { parts_.tell(index_, total_, total_); }
 
   private:
-    std::function<void()> tell_;
-    std::size_t passed_ = 0;
+    const ProgressParts& parts_;
+    std::size_t index_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::size_t sinceTold_ = 0;
 };
+
+// The parts of a sort, in order, and what each costs, in milliseconds for a list of 400 MB of
+// anchor records on the machine measured: the whole goes forward at about the pace of the time
+// taken. Handing out the result's memory is most of it before the sorting proper.
+enum SortPart : std::size_t {
+    kCounting,   // the lines counted
+    kTabling,    // an entry made for each
+    kEncoding,   // the text's encoding judged
+    kMeasuring,  // the sorted text's size
+    kSizing,     // its memory handed out
+    kCutting,    // the lines cut into runs
+    kRunning,    // each run sorted
+    kSharing,    // the merge shared out
+    kMerging,    // the runs merged into the result
+};
+
+ProgressParts sortParts(const SortProgress& progress) {
+    return ProgressParts(progress, {48, 53, 15, 5, 870, 7, 175, 3, 93});
+}
 
 // The lines of a text, 8 bytes each, which the sort puts in order where they are.
 class LineTable {
   public:
-    LineTable(std::string_view text, Checkpoints& checkpoints) : text_(text) {
+    LineTable(std::string_view text, const ProgressParts& parts) : text_(text) {
         // Counted first: a table grown line by line would leave the room of its smaller copies
         // taken, memory the C library keeps rather than give back.
         std::size_t count = 0;
+        PartTally counting(parts, kCounting, text.size());
         forEachLine(text, [&](std::string_view line) {
             ++count;
-            checkpoints.passed(line.size());
+            counting.passed(line.size() + 1);
         });
+        counting.finish();
         lines_.reserve(count);
         adviseHugePages(lines_.data(), count * sizeof(PackedLine));
+        PartTally tabling(parts, kTabling, text.size());
         forEachLine(text, [&](std::string_view line) {
             lines_.emplace_back(text_, line);
-            checkpoints.passed(line.size());
+            tabling.passed(line.size() + 1);
         });
+        tabling.finish();
     }
 
     std::string_view text() const { return text_; }
@@ -100,13 +133,13 @@ class LineTable {
 
 // The text's encoding (detectEncoding's), judged a piece at a time (pieceEnd's): no UTF-8
 // sequence holds a line feed.
-ByteEncoding encodingInPieces(std::string_view text, Checkpoints& checkpoints) {
+ByteEncoding encodingInPieces(std::string_view text, PartTally& tally) {
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = pieceEnd(text, from, static_cast<std::size_t>(kProgressBytes));
         if (!isValidUtf8(text.substr(from, end - from))) {
             return ByteEncoding::Windows1252;
         }
-        checkpoints.passed(end - from);
+        tally.passed(end - from);
         from = end;
     }
     return ByteEncoding::Utf8;
@@ -115,7 +148,7 @@ ByteEncoding encodingInPieces(std::string_view text, Checkpoints& checkpoints) {
 // Consecutive lines of about runBytes each (at least one line), so that the text of a run lies
 // together in memory.
 std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t runBytes,
-                                               Checkpoints& checkpoints) {
+                                               PartTally& tally) {
     std::vector<PackedLine>& lines = table.lines();
     std::vector<std::span<PackedLine>> runs;
     std::size_t start = 0;
@@ -127,7 +160,7 @@ std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t run
             ++end;
         }
         runs.emplace_back(lines.data() + start, end - start);
-        checkpoints.passed(bytes);
+        tally.passed(bytes);
         start = end;
     }
     return runs;
@@ -175,40 +208,41 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
 SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan,
                       const SortProgress& progress) {
     SortedText sorted;
-    // While the lines are found, the work is not known yet: progress is told none of none.
-    Checkpoints checkpoints([&] {
-        if (progress) {
-            progress(0, 0);
-        }
-    });
-    LineTable table(cutAtNul(text), checkpoints);
-    sorted.encoding = encodingInPieces(table.text(), checkpoints);
+    const ProgressParts parts = sortParts(progress);
+    LineTable table(cutAtNul(text), parts);
+    {
+        PartTally encoding(parts, kEncoding, table.text().size());
+        sorted.encoding = encodingInPieces(table.text(), encoding);
+        encoding.finish();
+    }
     std::vector<PackedLine>& lines = table.lines();
     // Every thread writes its share straight into its place in the result.
-    // Measured a slice at a time, between checkpoints.
+    // Measured a slice at a time, each told.
     constexpr std::size_t kSliceLines = std::size_t{1} << 16;
     std::size_t size = 0;
     for (std::size_t from = 0; from < lines.size(); from += kSliceLines) {
-        const std::size_t sliceSize = table.joinedSize(std::span<const PackedLine>(lines).subspan(
-            from, std::min(kSliceLines, lines.size() - from)));
-        size += sliceSize;
-        checkpoints.passed(sliceSize);
+        const std::size_t sliceLines = std::min(kSliceLines, lines.size() - from);
+        size += table.joinedSize(std::span<const PackedLine>(lines).subspan(from, sliceLines));
+        parts.tell(kMeasuring, from + sliceLines, lines.size());
     }
     sorted.text.reserve(size);
     adviseHugePages(sorted.text.data(), size);
     // Sized a step at a time: the system hands out and clears the memory as it is first touched,
     // which for a big list takes seconds, and a stop must not wait for all of it.
     constexpr std::size_t kSizingStep = std::size_t{16} << 20;
+    PartTally sizing(parts, kSizing, size);
     while (sorted.text.size() < size) {
         const std::size_t step = std::min(kSizingStep, size - sorted.text.size());
         sorted.text.resize(sorted.text.size() + step);
-        checkpoints.passed(step);
+        sizing.passed(step);
     }
+    sizing.finish();
     if (lines.size() < 2) {
         char* out = sorted.text.data();
         for (const PackedLine& line : lines) {
             out = writeLine(out, table[line]);
         }
+        parts.tell(kMerging, 1, 1);
         return sorted;
     }
 
@@ -219,20 +253,20 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
         orders.emplace_back(collator, sorted.encoding);
     }
 
-    // The work in bytes: each run's as it is sorted, then each share's as it is merged.
-    std::atomic<std::size_t> done{0};
-    const std::size_t work = 2 * size;
-    const auto progressed = [&](std::size_t bytes) {
-        const std::size_t now = done += bytes;
-        if (progress) {
-            progress(now, work);
-        }
+    // The work of the threads in bytes: each run's as it is sorted, then each share's as it is
+    // merged.
+    std::atomic<std::size_t> sortedBytes{0};
+    std::atomic<std::size_t> mergedBytes{0};
+    const auto progressed = [&](std::atomic<std::size_t>& done, SortPart part, std::size_t bytes) {
+        parts.tell(part, done += bytes, size);
     };
 
     // Each run is sorted on its own, by whichever thread takes it next.
     const std::size_t runBytes =
         std::max<std::size_t>(1, std::min(plan.runBytes, sorted.text.size() / threads));
-    const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes, checkpoints);
+    PartTally cutting(parts, kCutting, size);
+    const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes, cutting);
+    cutting.finish();
     std::atomic<std::size_t> nextRun{0};
     runInParallel(threads, [&](std::size_t thread) {
         RecordOrder& order = orders[thread];
@@ -242,7 +276,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
                              [&](const PackedLine& a, const PackedLine& b) {
                                  return order.before(table[a], table[b]);
                              });
-            progressed(table.joinedSize(runs[r]));
+            progressed(sortedBytes, kRunning, table.joinedSize(runs[r]));
         }
     });
 
@@ -264,6 +298,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
             shareBytes[thread] += table.joinedSize(piece);
         }
     });
+    parts.tell(kSharing, 1, 1);
     runInParallel(threads, [&](std::size_t thread) {
         std::size_t start = 0;
         for (std::size_t t = 0; t < thread; ++t) {
@@ -275,11 +310,11 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
         while (!merger.done()) {
             out = writeLine(out, merger.next());
             if (out - told >= kProgressBytes) {
-                progressed(static_cast<std::size_t>(out - told));
+                progressed(mergedBytes, kMerging, static_cast<std::size_t>(out - told));
                 told = out;
             }
         }
-        progressed(static_cast<std::size_t>(out - told));
+        progressed(mergedBytes, kMerging, static_cast<std::size_t>(out - told));
     });
     return sorted;
 }
@@ -294,7 +329,7 @@ std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress) 
         breaks += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\r') +
                                            std::count(piece.begin(), piece.end(), '\n'));
         if (progress) {
-            progress(0, 0);
+            progress(from + piece.size(), text.size());
         }
     }
     return text.size() + 2 * (breaks + 1) + (breaks + 1) * sizeof(PackedLine);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "locale_collator.h"
+#include "progress_parts.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -30,10 +31,10 @@ struct SortPlan {
 
 // Told how far a sort has come, in units of which there are total: called from the sorting
 // threads, often (on each thread at least once for every megabyte or so of the work, the passes
-// before the sorting proper included, told 0 of 0 as the work is not known yet), so cheap and
-// safe from any thread. What it throws ends the sort and comes out of it: that is how a sort is
-// stopped.
-using SortProgress = std::function<void(std::size_t done, std::size_t total)>;
+// before the sorting proper included), so cheap and safe from any thread. The share done goes
+// forward from the first pass on, at about the pace of the time taken, and only forward. What it
+// throws ends the sort and comes out of it: that is how a sort is stopped.
+using SortProgress = ProgressReport;
 
 // The lines of text (the load rule of line_list.h) in the collator's order, joined by the join
 // rule: every line followed by CR LF. The whole text is read one way, as UTF-8 when all of it is
@@ -44,8 +45,8 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator,
                       const SortPlan& plan = {}, const SortProgress& progress = {});
 
 // At most the memory sortedText(text) takes: the sorted text and an entry per line. A big text
-// takes a while to count: progress is told none of none as it goes, and may stop it as it stops a
-// sort.
+// takes a while to count: progress is told the bytes counted of the text's, and may stop it as it
+// stops a sort.
 std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress = {});
 
 }  // namespace quorvel

@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -246,8 +247,9 @@ TEST(LineSort, longLinesThatDifferOnlyAtTheEndAreOrderedByTheirEnd) {
     }
 }
 
-// The progress told from the sorting threads adds up to the whole work, in any plan.
-TEST(LineSort, progressRisesToTheWholeWorkFromEveryThread) {
+// The progress told from the sorting threads is of one whole, known from the first report on, and
+// rises to it, in any plan; on one thread it only goes forward.
+TEST(LineSort, progressRisesToTheWholeWorkFromTheFirstReport) {
     std::string text;
     for (int i = 0; i < 20000; ++i) {
         text += "line " + std::to_string((i * 7919) % 20000) + "\n";
@@ -256,31 +258,59 @@ TEST(LineSort, progressRisesToTheWholeWorkFromEveryThread) {
         SCOPED_TRACE(planName(plan));
         std::mutex mutex;
         std::vector<std::pair<std::size_t, std::size_t>> told;
-        const SortedText result =
-            sortedText(text, LocaleCollator(""), plan, [&](std::size_t done, std::size_t total) {
-                const std::lock_guard lock(mutex);
-                told.emplace_back(done, total);
-            });
+        sortedText(text, LocaleCollator(""), plan, [&](std::size_t done, std::size_t total) {
+            const std::lock_guard lock(mutex);
+            told.emplace_back(done, total);
+        });
         ASSERT_GE(told.size(), 2u);
-        const std::size_t work = 2 * result.text.size();  // sorting the runs, then merging
+        const std::size_t whole = told.front().second;
+        EXPECT_GT(whole, 0u) << "the first report does not know the work";
+        EXPECT_EQ(told.front().first, 0u);
         std::size_t most = 0;
+        bool wentBack = false;
         for (const auto& [done, total] : told) {
-            if (total == 0) {
-                EXPECT_EQ(done, 0u) << "told before the work is known";
-                continue;
-            }
-            EXPECT_EQ(total, work);
+            EXPECT_EQ(total, whole);
             EXPECT_LE(done, total);
+            wentBack = wentBack || done < most;
             most = std::max(most, done);
         }
-        EXPECT_EQ(most, work);
+        EXPECT_EQ(most, whole);
+        if (plan.threads == 1) {
+            EXPECT_FALSE(wentBack);
+        }
     }
+}
+
+// The passes before the sorting proper (finding the lines, handing out the result's memory) take
+// a good part of the time, and are counted in the progress: it goes forward through them, report
+// after report, rather than standing at nothing until the runs are sorted.
+TEST(LineSort, progressGoesForwardBeforeTheRunsAreSorted) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < 24'000'000; ++i) {
+        text += "a line to sort " + std::to_string((i * 7919) % 1'000'003) + "\n";
+    }
+    std::vector<std::size_t> doneOnThisThread;
+    const auto caller = std::this_thread::get_id();
+    // One thread, so that until the runs are sorted every report comes from the caller's.
+    sortedText(text, LocaleCollator(""), {1, SortPlan{}.runBytes},
+               [&](std::size_t done, std::size_t) {
+                   if (std::this_thread::get_id() == caller) {
+                       doneOnThisThread.push_back(done);
+                   }
+               });
+    // The text is passed over several times before the sort proper, each pass told every
+    // megabyte: the first reports, all from those passes, say more done nearly every time (a
+    // part's end and the next one's start tell the same), and never less.
+    ASSERT_GE(doneOnThisThread.size(), 48u);
+    EXPECT_TRUE(std::is_sorted(doneOnThisThread.begin(), doneOnThisThread.end()));
+    std::vector<std::size_t> values(doneOnThisThread.begin(), doneOnThisThread.begin() + 48);
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    EXPECT_GE(values.size(), 40u);
 }
 
 // A throw from progress is how a sort is stopped: it comes out of the sort, whichever thread
 // threw it, and every thread stops at its next report. Reports come from the passes over the
-// whole text before the runs are sorted too (none of none done), so a stop is never kept waiting
-// for those.
+// whole text before the runs are sorted too, so a stop is never kept waiting for those.
 TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
     std::string text;
     for (std::size_t i = 0; text.size() < 24'000'000; ++i) {
@@ -292,23 +322,31 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
         bool (*stopAt)(std::size_t done, std::size_t total);
     };
     const StopCase cases[] = {
-        {"while the lines are found", [](std::size_t, std::size_t total) { return total == 0; }},
+        // By the shares the sort gives its parts: most of the first half is finding the lines
+        // and handing out memory, the runs are sorted from about four fifths on, the last
+        // fourteenth is the merge.
+        {"while the lines are found",
+         [](std::size_t done, std::size_t total) { return done > 0 && done < total / 20; }},
         {"while the runs are sorted",
-         [](std::size_t done, std::size_t total) { return done > 0 && done < total / 2; }},
+         [](std::size_t done, std::size_t total) {
+             return done > total * 4 / 5 && done < total * 9 / 10;
+         }},
         {"while the runs are merged",
-         [](std::size_t done, std::size_t total) { return done > total / 2 && done < total; }},
+         [](std::size_t done, std::size_t total) {
+             return done > total * 13 / 14 && done < total;
+         }},
     };
     const SortPlan plan{4, SortPlan{}.runBytes};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> stopped = false;
         std::atomic<int> reportsAfter = 0;
-        bool firstWasNoneOfNone = false;
+        bool firstWasNothingOfTheWhole = false;
         std::atomic<bool> first = true;
         EXPECT_THROW(sortedText(text, LocaleCollator(""), plan,
                                 [&](std::size_t done, std::size_t total) {
                                     if (first.exchange(false)) {
-                                        firstWasNoneOfNone = done == 0 && total == 0;
+                                        firstWasNothingOfTheWhole = done == 0 && total > 0;
                                     }
                                     if (stopped) {
                                         ++reportsAfter;
@@ -321,7 +359,7 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
                                 }),
                      CommandCancelled);
         EXPECT_TRUE(stopped);
-        EXPECT_TRUE(firstWasNoneOfNone);
+        EXPECT_TRUE(firstWasNothingOfTheWhole);
         // At most one more report from each of the other threads.
         EXPECT_LE(reportsAfter, 3);
     }
