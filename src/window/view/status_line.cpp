@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <utility>
 
 #include "accessibility.h"
@@ -18,6 +19,11 @@ void StatusLine::set(std::string_view text) {
     shown_ = false;
     setSinceFinish_ = true;
     if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintEveryMs_) {
+        if (!std::exchange(catchUpDue_, true)) {
+            const int wait = repaintEveryMs_ - static_cast<int>(sinceRepaint_.elapsed());
+            QMetaObject::invokeMethod(
+                &label_, [this, wait] { catchUpAfter(wait); }, Qt::QueuedConnection);
+        }
         return;
     }
     sinceRepaint_.restart();
@@ -30,6 +36,22 @@ void StatusLine::set(std::string_view text) {
         QMetaObject::invokeMethod(
             &label_, [this] { showLatest(); }, Qt::QueuedConnection);
     }
+}
+
+void StatusLine::catchUpAfter(int ms) {
+    if (!catchUp_) {
+        catchUp_ = std::make_unique<QTimer>();
+        catchUp_->setSingleShot(true);
+        QObject::connect(catchUp_.get(), &QTimer::timeout, [this] {
+            {
+                std::lock_guard lock(mutex_);
+                catchUpDue_ = false;
+                sinceRepaint_.restart();
+            }
+            showLatest();
+        });
+    }
+    catchUp_->start(std::max(0, ms));
 }
 
 void StatusLine::finish() {

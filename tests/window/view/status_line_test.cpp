@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <chrono>
+#include <thread>
+
+#include "wait_for.h"
 
 namespace quorvel {
 namespace {
@@ -28,6 +33,34 @@ TEST(StatusLine, withNoIntervalEveryTextShows) {
     for (const char* text : {"a", "b", "Found 2 valid links."}) {
         status.set(text);
         EXPECT_EQ(label.text(), text);
+    }
+}
+
+// A text set within the interval is not dropped until the command ends: the line catches up once
+// the interval is over, though nothing more is set (a scan's last records, then a long sort),
+// whichever thread set it.
+TEST(StatusLine, aTextHeldBackShowsOnceItsIntervalIsOver) {
+    for (const bool fromAnotherThread : {false, true}) {
+        SCOPED_TRACE(fromAnotherThread ? "set from another thread" : "set from the window's");
+        QLabel label;
+        StatusLine status(label, 50);
+        const auto setBoth = [&] {
+            status.set(" Writing Line #: 1");
+            status.set(" Writing Line #: 2");
+        };
+        if (fromAnotherThread) {
+            std::thread(setBoth).join();
+        } else {
+            setBoth();
+            EXPECT_EQ(label.text(), " Writing Line #: 1");
+        }
+        EXPECT_TRUE(testing::waitFor(
+            [&] {
+                QApplication::processEvents();
+                return label.text() == " Writing Line #: 2";
+            },
+            std::chrono::seconds(30)))
+            << label.text().toStdString();
     }
 }
 
