@@ -12,11 +12,11 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolButton>
 #include <utility>
 
 #include "accessibility.h"
@@ -35,6 +35,23 @@ namespace quorvel {
 namespace {
 
 constexpr QSize kOuterSize(480, 367);
+
+// What the progress bar says it is doing, before how far it has come.
+QString stepName(FormExtractView::Step step) {
+    switch (step) {
+        case FormExtractView::Step::Reading:
+            return QStringLiteral("Reading");
+        case FormExtractView::Step::Sorting:
+            return QStringLiteral("Sorting");
+        case FormExtractView::Step::Showing:
+            return QStringLiteral("Showing");
+        case FormExtractView::Step::Writing:
+            return QStringLiteral("Writing");
+        case FormExtractView::Step::None:
+            break;
+    }
+    return QStringLiteral("Starting");
+}
 
 }  // namespace
 
@@ -153,13 +170,14 @@ void TForm1::createStatusBar() {
     progressBar_->setAccessibleName(QStringLiteral("Progress"));
     progressBar_->hide();
     statusBar()->addPermanentWidget(progressBar_);
-    cancelButton_ = new QToolButton(this);
-    cancelButton_->setText(QStringLiteral("Cancel"));
+    // A push button, drawn as one: the status line is low, so it is only as high as the line.
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     // Escape is the keyboard's way; the view keeps the focus.
     cancelButton_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_->setAutoRaise(true);
+    cancelButton_->setAutoDefault(false);
+    cancelButton_->setMaximumHeight(19);
     cancelButton_->hide();
-    connect(cancelButton_, &QToolButton::clicked, this, &TForm1::cancelCommand);
+    connect(cancelButton_, &QPushButton::clicked, this, &TForm1::cancelCommand);
     statusBar()->addPermanentWidget(cancelButton_);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(100);
@@ -265,6 +283,13 @@ void TForm1::showProgress() {
     if (std::chrono::steady_clock::now() - commandStarted_ < progressShownAfter_) {
         return;
     }
+    // The step is named on the bar and to screen readers, so that a bar starting again from 0
+    // says why.
+    const QString step = stepName(view_->step());
+    if (progressBar_->accessibleDescription() != step) {
+        progressBar_->setFormat(step + QStringLiteral(" %p%"));
+        progressBar_->setAccessibleDescription(step);
+    }
     progressBar_->setValue(static_cast<int>(view_->progress() * 100));
     progressBar_->show();
     cancelButton_->show();
@@ -274,6 +299,8 @@ void TForm1::endProgress() {
     progressTimer_->stop();
     progressBar_->hide();
     progressBar_->reset();
+    progressBar_->setFormat(QStringLiteral("%p%"));
+    progressBar_->setAccessibleDescription(QString());
     cancelButton_->hide();
 }
 

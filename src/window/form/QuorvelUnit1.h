@@ -21,7 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QToolButton;
+class QPushButton;
 class QTimer;
 
 namespace quorvel {
@@ -73,7 +73,7 @@ class TForm1 : public QMainWindow {
     QProgressBar* progressBar() const { return progressBar_; }
     void setProgressTiming(std::chrono::milliseconds shownAfter, std::chrono::milliseconds every);
     // Beside the bar while it shows: ends the running command, as Escape does.
-    QToolButton* cancelButton() const { return cancelButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
     // Asks the running command to stop: it ends as a failed one does, without an error box, and
     // everything is as it was before it. Nothing happens when no command runs.
     void cancelCommand();
@@ -139,7 +139,7 @@ class TForm1 : public QMainWindow {
     HelpService* help_;
     std::unique_ptr<FormExtractView> view_;
     QProgressBar* progressBar_ = nullptr;
-    QToolButton* cancelButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     std::chrono::steady_clock::time_point commandStarted_;
     std::chrono::milliseconds progressShownAfter_{500};

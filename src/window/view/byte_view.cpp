@@ -85,8 +85,12 @@ UnstorableCharacter notInWindows1252(std::string_view utf8) {
 
 }  // namespace
 
-ByteView::ByteView(ListEdit& widget, const MemoryGauge& memory, std::function<void()> stopPoint)
-    : widget_(widget), memory_(memory), stopPoint_(std::move(stopPoint)) {
+ByteView::ByteView(ListEdit& widget, const MemoryGauge& memory, std::function<void()> stopPoint,
+                   ShowProgress showing)
+    : widget_(widget),
+      memory_(memory),
+      stopPoint_(std::move(stopPoint)),
+      showing_(std::move(showing)) {
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
     show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
@@ -334,7 +338,7 @@ void ByteView::startLoader(std::size_t expectedBytes) {
         std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(making.get()), stopPoint_);
 }
 
-void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
+void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded, bool tell) {
     for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
         stopPoint();
         const std::string_view piece = bytes.substr(at, kPieceBytes);
@@ -342,19 +346,25 @@ void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded) {
         if (releaseLoaded) {
             releasePages(piece);
         }
+        if (tell && showing_) {
+            showing_(at + piece.size(), bytes.size());
+        }
     }
 }
 
-bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes) {
+bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes, bool tell) {
     // Every piece is proven before any is loaded.
     std::optional<std::vector<std::string>> pieces =
         decodeExactly(codec, bytes, kPieceBytes, stopPoint_);
     if (!pieces) {
         return false;
     }
-    for (std::string& piece : *pieces) {
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
         stopPoint();
-        loader_->add(std::move(piece));
+        loader_->add(std::move((*pieces)[i]));
+        if (tell && showing_) {
+            showing_(i + 1, pieces->size());
+        }
     }
     return true;
 }
@@ -469,12 +479,15 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     requireMemory(memory_, (converting ? 2 * text.size() : 0) + lines * kIndexBytesPerLine);
     pending_ = ByteBuffer();
     forgetAppended();
+    if (showing_) {
+        showing_(0, text.size());
+    }
     startLoader(text.size());
-    if (codec && !loadDecoded(*codec, text)) {
+    if (codec && !loadDecoded(*codec, text, true)) {
         codec.reset();
     }
     if (!codec) {
-        load(text, encoding == ByteEncoding::Windows1252, true);
+        load(text, encoding == ByteEncoding::Windows1252, true, true);
     }
     std::string().swap(text);
     finishLoader(codec ? ByteEncoding::Utf8 : encoding);

@@ -40,10 +40,13 @@ class DocumentLoader;
 // One thread at a time uses a ByteView; what it does to the widget runs on the widget's thread.
 class ByteView {
   public:
+    // How far a text given whole (replace) has gone into the new document: done of total.
+    using ShowProgress = std::function<void(std::size_t done, std::size_t total)>;
     // stopPoint is called before each piece of a new text is built, from any thread: it may
-    // throw to end the building (a command cancelled), and the widget keeps its text.
+    // throw to end the building (a command cancelled), and the widget keeps its text. showing is
+    // told after each piece of a text given whole, and may throw the same way.
     explicit ByteView(ListEdit& widget, const MemoryGauge& memory = systemMemory(),
-                      std::function<void()> stopPoint = {});
+                      std::function<void()> stopPoint = {}, ShowProgress showing = {});
     ~ByteView();
 
     // Given the bytes appended so far, the size the whole text is expected to reach; 0 when
@@ -92,10 +95,11 @@ class ByteView {
     void classifyPending();
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
-    void load(std::string_view bytes, bool convert, bool releaseLoaded = false);
+    // With tell, showing_ is told how far it has come.
+    void load(std::string_view bytes, bool convert, bool releaseLoaded = false, bool tell = false);
     // Loads the text decoded from the new text's encoding, if all of it comes back exactly, and
     // says so; otherwise loads nothing, and the text is shown the usual way.
-    bool loadDecoded(const EncodingCodec& codec, std::string_view bytes);
+    bool loadDecoded(const EncodingCodec& codec, std::string_view bytes, bool tell = false);
     void startLoaderFor(bool last);
     // A text in an encoding of its own is decoded piece by piece as it comes, each piece on a
     // thread of its own while the command goes on, a few at a time, and loaded in order; its
@@ -132,6 +136,7 @@ class ByteView {
     ListEdit& widget_;
     const MemoryGauge& memory_;
     std::function<void()> stopPoint_;
+    ShowProgress showing_;
     // The text a command replaced, while it is held: its document (with a reference of ours) and
     // how it was shown.
     struct HeldText {

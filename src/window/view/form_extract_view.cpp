@@ -20,7 +20,12 @@ namespace quorvel {
 FormExtractView::FormExtractView(ListEdit& memo, QLabel& statusLabel, const MemoryGauge& memory)
     : memo_(memo),
       memory_(memory),
-      bytes_(std::make_unique<ByteView>(memo, memory, [this] { stopPoint(Phase::Showing); })),
+      bytes_(std::make_unique<ByteView>(
+          memo, memory, [this] { stopPoint(Phase::Showing); },
+          [this](std::size_t done, std::size_t total) {
+              reportStep(Step::Showing, done, total);
+              stopPoint(Phase::Showing);
+          })),
       statusLine_(std::make_unique<StatusLine>(statusLabel)) {}
 
 FormExtractView::~FormExtractView() = default;
@@ -85,7 +90,7 @@ double FormExtractView::progress() const {
 }
 
 void FormExtractView::workDone(std::size_t done, std::size_t total) {
-    reportStep(Step::Working, done, total);
+    reportStep(Step::Sorting, done, total);
     stopPoint(Phase::Sorting);
 }
 

@@ -72,9 +72,12 @@ class FormExtractView : public ExtractView {
     bool sortChecked() const override { return sortChecked_; }
     void focusView() override;
     // How far the command's step has come, 0 to 1: the share of its input (the page, the working
-    // file) read, then of a long step after the reading (the sort, the writing of a file), each
-    // from 0 again.
+    // file) read, then of each long step after the reading (the sort, the showing of a text given
+    // whole, the writing of a file), each from 0 again.
     double progress() const;
+    // The step under way: None until the command tells one.
+    enum class Step { None, Reading, Sorting, Showing, Writing };
+    Step step() const { return step_.load(std::memory_order_relaxed); }
     void inputRead(std::size_t readBytes, std::size_t totalBytes) override;
     void workDone(std::size_t done, std::size_t total) override;
     void checkStop() const override { stopPoint(Phase::Reading); }
@@ -117,9 +120,8 @@ class FormExtractView : public ExtractView {
     // How far the command has read its input, from the command's thread.
     std::atomic<std::size_t> inputReadBytes_ = 0;
     std::atomic<std::size_t> inputTotalBytes_ = 0;
-    // What progress() tells: the step under way, its units done and of how many; set from the
-    // command's threads. A step's count only goes up; the next step starts from 0.
-    enum class Step { None, Reading, Working, Writing };
+    // What progress() and step() tell: the step under way, its units done and of how many; set
+    // from the command's threads. A step's count only goes up; the next step starts from 0.
     void reportStep(Step step, std::size_t done, std::size_t total);
     std::atomic<Step> step_ = Step::None;
     std::atomic<std::size_t> stepDone_ = 0;

@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -72,7 +72,7 @@ class Cancel : public FormTest, public ::testing::WithParamInterface<CancelCase>
                 form.Memo1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
             return;
         }
-        QToolButton* button = form.cancelButton();
+        QPushButton* button = form.cancelButton();
         if (!button->isVisible()) {
             QTimer::singleShot(1ms, &form, [this, way] { ask(way); });
             return;

@@ -5,12 +5,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@ namespace {
 using testing::FormTest;
 using testing::waitFor;
 using Phase = FormExtractView::Phase;
+using Step = FormExtractView::Step;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -105,9 +110,10 @@ TEST_F(Progress, theBarShowsHowFarEachStepHasComeAndGoesAwayAtTheEnd) {
     struct Case {
         const char* what;
         bool sorted;
-        std::size_t mostSteps;  // reading, then sorting, then writing urlsave.txt
+        // reading, then sorting and showing the sorted list, then writing urlsave.txt
+        std::size_t mostSteps;
     };
-    for (const Case c : {Case{"unsorted", false, 2}, Case{"sorted", true, 3}}) {
+    for (const Case c : {Case{"unsorted", false, 2}, Case{"sorted", true, 4}}) {
         SCOPED_TRACE(c.what);
         if (form.Sort1->isChecked() != c.sorted) {
             form.Sort1->trigger();
@@ -148,6 +154,144 @@ TEST_F(Progress, theBarShowsOnlyOnceACommandHasRunHalfASecond) {
     EXPECT_FALSE(shownTooSoon(big));
     EXPECT_TRUE(std::any_of(big.begin(), big.end(), [](const Sample& s) { return s.visible; }))
         << "the bar never showed";
+}
+
+// What the window's thread shows, read there from a command's thread, which waits for it.
+template <typename Read>
+auto onWindowThread(QObject* context, Read read) {
+    decltype(read()) value{};
+    QMetaObject::invokeMethod(
+        context, [&] { value = read(); }, Qt::BlockingQueuedConnection);
+    return value;
+}
+
+// What the bar said, in its text and to screen readers, once the window had caught up with a
+// step's first stop point.
+struct BarAtStep {
+    QString text;
+    QString description;
+};
+
+TEST_F(Progress, theBarNamesTheStepItIsInOnItAndToScreenReaders) {
+    const std::string html = bigPage();
+    form.setProgressTiming(0ms, 1ms);
+    form.Sort1->setChecked(true);
+    const std::map<Phase, Step> stepOf = {{Phase::Reading, Step::Reading},
+                                          {Phase::Sorting, Step::Sorting},
+                                          {Phase::Showing, Step::Showing},
+                                          {Phase::Writing, Step::Writing}};
+    const std::map<Step, QString> nameOf = {{Step::Reading, "Reading"},
+                                            {Step::Sorting, "Sorting"},
+                                            {Step::Showing, "Showing"},
+                                            {Step::Writing, "Writing"}};
+    std::mutex mutex;
+    std::map<Step, BarAtStep> seen;
+    QProgressBar* bar = form.progressBar();
+    // At the first stop point of each step (the showing of the sorted list has stop points of
+    // its own before it is a step), the command waits until the bar names the step.
+    form.view().setStopPointSeen([&](Phase phase) {
+        const Step step = stepOf.at(phase);
+        if (form.view().step() != step) {
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            if (!seen.emplace(step, BarAtStep{}).second) {
+                return;
+            }
+        }
+        const auto read = [&] {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+            return BarAtStep{bar->isVisible() ? bar->text() : QString(),
+                             accessible->text(QAccessible::Description)};
+        };
+        BarAtStep shown;
+        waitFor(
+            [&] {
+                shown = onWindowThread(bar, read);
+                return shown.text.startsWith(nameOf.at(step) + " ");
+            },
+            30s);
+        const std::lock_guard lock(mutex);
+        seen[step] = shown;
+    });
+    open(html);
+    form.view().setStopPointSeen({});
+
+    ASSERT_TRUE(errorBox.shown.empty());
+    for (const auto& [step, name] : nameOf) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(seen.count(step)) << "the command never reached the step";
+        // The name, then how far the step has come.
+        EXPECT_TRUE(seen[step].text.startsWith(name + " ")) << seen[step].text.toStdString();
+        EXPECT_TRUE(seen[step].text.endsWith("%")) << seen[step].text.toStdString();
+        EXPECT_EQ(seen[step].description, name);
+    }
+    // Once the command is over the bar names nothing.
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description), "");
+}
+
+// The sort starts with passes over the whole list (finding its lines, handing out the memory of
+// the sorted one) that take a good part of its time: the bar goes forward through them too,
+// rather than standing at nothing until the sorting proper.
+TEST_F(Progress, theSortsBarGoesForwardFromItsStart) {
+    const std::string html = bigPage();
+    form.Sort1->setChecked(true);
+    std::mutex mutex;
+    std::vector<double> atSortingStops;
+    form.view().setStopPointSeen([&](Phase phase) {
+        if (phase == Phase::Sorting) {
+            const std::lock_guard lock(mutex);
+            atSortingStops.push_back(form.view().progress());
+        }
+    });
+    open(html);
+    form.view().setStopPointSeen({});
+
+    ASSERT_TRUE(errorBox.shown.empty());
+    ASSERT_FALSE(atSortingStops.empty()) << "the sort had no stop points";
+    // The first report already tells some of the work done.
+    const auto nothingDone = std::count(atSortingStops.begin(), atSortingStops.end(), 0.0);
+    EXPECT_LE(nothingDone, 1) << "of " << atSortingStops.size() << " stop points";
+    EXPECT_GE(*std::max_element(atSortingStops.begin(), atSortingStops.end()), 0.99);
+}
+
+// The status line's count is of the records read; once the reading is over it shows them all,
+// during the sort that follows, not only when the command ends.
+TEST_F(Progress, theCountShowsEveryRecordReadBeforeTheSortEnds) {
+    const std::string html = testing::bigPageHtml();
+    const auto records = std::count(html.begin(), html.end(), '\n');  // an anchor a line
+    const QString all = " Writing Line #: " + QString::number(records);
+    form.Sort1->setChecked(true);
+    std::atomic<bool> first = true;
+    QString shownDuringSort;
+    QLabel* statusLine = form.StatusBar1;
+    form.view().setStopPointSeen([&](Phase phase) {
+        if (phase != Phase::Sorting || !first.exchange(false)) {
+            return;
+        }
+        waitFor(
+            [&] {
+                shownDuringSort = onWindowThread(statusLine, [&] { return statusLine->text(); });
+                return shownDuringSort == all;
+            },
+            30s);
+    });
+    open(page(html));
+    form.view().setStopPointSeen({});
+
+    ASSERT_TRUE(errorBox.shown.empty());
+    EXPECT_EQ(shownDuringSort, all);
+    EXPECT_EQ(form.statusText(), all);
+}
+
+TEST_F(Progress, cancelIsAPushButtonDrawnAsOne) {
+    QPushButton* cancel = form.cancelButton();
+    EXPECT_FALSE(cancel->isFlat());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(cancel);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Cancel");
 }
 
 TEST_F(Progress, theBarIsAProgressBarToScreenReaders) {
