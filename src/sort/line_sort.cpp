@@ -71,9 +71,11 @@ class PartTally {
     std::size_t sinceTold_ = 0;
 };
 
-// The parts of a sort, in order, and what each costs, in milliseconds for a list of 400 MB of
-// anchor records on the machine measured: the whole goes forward at about the pace of the time
-// taken. Handing out the result's memory is most of it before the sorting proper.
+// The parts of a sort, in order, and what each costs, in milliseconds for a list of 1 GB of
+// anchor records in no order, sorted in the window on the machine measured: the whole goes
+// forward at about the pace of the time taken. Handing out the result's memory is most of it
+// before the sorting proper; the merge, whose lines are all over the list, most of the rest (a
+// list nearly in order merges much faster, and its bar just ends sooner).
 enum SortPart : std::size_t {
     kCounting,   // the lines counted
     kTabling,    // an entry made for each
@@ -87,7 +89,7 @@ enum SortPart : std::size_t {
 };
 
 ProgressParts sortParts(const SortProgress& progress) {
-    return ProgressParts(progress, {48, 53, 15, 5, 870, 7, 175, 3, 93});
+    return ProgressParts(progress, {114, 370, 38, 10, 2260, 16, 858, 17, 7900});
 }
 
 // The lines of a text, 8 bytes each, which the sort puts in order where they are.

@@ -322,19 +322,17 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
         bool (*stopAt)(std::size_t done, std::size_t total);
     };
     const StopCase cases[] = {
-        // By the shares the sort gives its parts: most of the first half is finding the lines
-        // and handing out memory, the runs are sorted from about four fifths on, the last
-        // fourteenth is the merge.
+        // By the shares the sort gives its parts: the first twentieth is finding the lines, the
+        // runs are sorted from about a quarter to about three tenths, the last two thirds is the
+        // merge.
         {"while the lines are found",
          [](std::size_t done, std::size_t total) { return done > 0 && done < total / 20; }},
         {"while the runs are sorted",
          [](std::size_t done, std::size_t total) {
-             return done > total * 4 / 5 && done < total * 9 / 10;
+             return done > total / 4 && done < total * 3 / 10;
          }},
         {"while the runs are merged",
-         [](std::size_t done, std::size_t total) {
-             return done > total * 13 / 14 && done < total;
-         }},
+         [](std::size_t done, std::size_t total) { return done > total / 3 && done < total; }},
     };
     const SortPlan plan{4, SortPlan{}.runBytes};
     for (const StopCase& c : cases) {
