@@ -119,8 +119,19 @@ class LoopGaps {
     std::chrono::steady_clock::time_point last_;
 };
 
+// The process's CPU time so far, every thread's, user and system.
+double cpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct CommandFigures {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakBytes = 0;
     std::vector<double> gaps;
 };
@@ -129,10 +140,12 @@ CommandFigures measureCommand(LoopGaps& loop, QAction* action) {
     CommandFigures figures;
     resetPeak();
     loop.start();
+    const double cpuBefore = cpuSeconds();
     figures.seconds = secondsOf([&] {
         action->trigger();
         QApplication::processEvents();
     });
+    figures.cpuSeconds = cpuSeconds() - cpuBefore;
     figures.gaps = loop.stop();
     figures.peakBytes = peakSinceReset();
     return figures;
@@ -280,6 +293,9 @@ int main(int argc, char** argv) {
     reportLoop("Open HTML", open, listBytes, pageBytes, false);
     reportLoop("Convert to CSV", convert, listBytes, pageBytes, true);
     reportLoop("Save as CSV", save, listBytes, pageBytes, false);
+    std::printf("the three commands: %.2f s, CPU time %.2f s\n",
+                open.seconds + convert.seconds + save.seconds,
+                open.cpuSeconds + convert.cpuSeconds + save.cpuSeconds);
     std::printf("peak memory of the window's run: %.0f MB = %.2f x the page\n", windowPeak / 1e6,
                 windowPeak / pageBytes);
     return 0;
