@@ -156,7 +156,14 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
         unstorable.offset = *at;
         return unstorable;
     }
-    if (convert(converters_->legacy, converters_->utf8, utf8, bytes)) {
+    // Stored only where the bytes read back as the same text: some characters (private-use ones
+    // in Big5, say) encode to bytes that decode to others.
+    std::string back;
+    const auto storesExactly = [&](std::string_view text) {
+        return convert(converters_->legacy, converters_->utf8, text, bytes) &&
+               convert(converters_->utf8, converters_->legacy, bytes, back) && back == text;
+    };
+    if (storesExactly(utf8)) {
         return bytes;
     }
     // Found line by line, then character by character in that line: only a failed save pays.
@@ -165,11 +172,11 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
     for (std::size_t line = 1; lineStart <= utf8.size(); ++line) {
         const std::size_t lineEnd = std::min(utf8.find('\n', lineStart), utf8.size());
         const std::string_view text = utf8.substr(lineStart, lineEnd - lineStart);
-        if (!convert(converters_->legacy, converters_->utf8, text, bytes)) {
+        if (!storesExactly(text)) {
             for (std::size_t at = 0; at < text.size();) {
                 const std::size_t length = std::min(sequenceLength(text[at]), text.size() - at);
                 const std::string_view one = text.substr(at, length);
-                if (!convert(converters_->legacy, converters_->utf8, one, bytes)) {
+                if (!storesExactly(one)) {
                     unstorable = {codePoint(one), line, lineStart + at};
                     return unstorable;
                 }

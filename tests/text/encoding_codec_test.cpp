@@ -122,6 +122,18 @@ TEST(EncodingCodec, readsIso8859_16FromTheStandardsIndex) {
     EXPECT_EQ(unstorable.offset, text.find("日"));
 }
 
+// A character whose bytes would read back as another is not stored either: the list would
+// change on its way to the file.
+TEST(EncodingCodec, refusesACharacterWhoseBytesReadAsAnother) {
+    const auto codec = EncodingCodec::open("Big5");
+    ASSERT_TRUE(codec.has_value());
+    const std::string text = "中文\n \uE6E5";  // a private-use character ICU's Big5 maps one way
+    const auto refused = codec->fromUtf8(text);
+    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
+    EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).character, U'\uE6E5');
+    EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).line, 2u);
+}
+
 TEST(EncodingCodec, opensOnlyWhatIcuCanConvert) {
     EXPECT_FALSE(EncodingCodec::open("replacement").has_value());
     EXPECT_FALSE(EncodingCodec::open("no-such-encoding").has_value());
