@@ -3,13 +3,14 @@
 
 // What a page's first bytes declare and are found to be, over arbitrary bytes: the XML
 // declaration, the meta prescan and the whole detection read only the bytes given, and always
-// name an encoding the codec can be asked for; UTF-16 of any bytes decodes to valid UTF-8.
+// name an encoding the codec opens; UTF-16 of any bytes decodes to valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "encoding_codec.h"
 #include "fuzz_check.h"
 #include "page_encoding.h"
 #include "text_codec.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const PageEncoding found = detectPageEncoding(page.view());
     QUORVEL_FUZZ_CHECK(!found.name.empty() && found.name != "replacement");
-    QUORVEL_FUZZ_CHECK(icuConverterName(found.name).has_value());
+    QUORVEL_FUZZ_CHECK(EncodingCodec::open(found.name).has_value());
 
     for (const bool bigEndian : {false, true}) {
         const std::string utf8 = utf16ToUtf8(page.view(), bigEndian);
