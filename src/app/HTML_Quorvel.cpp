@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The full edition: sort option and help.
-#include <QApplication>
+#include "guarded_application.h"
 
 #include "editions.h"
 #include "run_program.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    quorvel::GuardedApplication application(argc, argv);
     // Past the options QApplication has taken out of argv.
     return quorvel::runProgram(quorvel::kFullEdition, argc, argv);
 }

@@ -23,7 +23,9 @@
 #include "anchor_scan.h"
 #include "background_work.h"
 #include "command_dispatcher.h"
+#include "exceptions.h"
 #include "file_name.h"
+#include "guarded_application.h"
 #include "help_keys.h"
 #include "help_window.h"
 #include "link_conversion.h"
@@ -83,9 +85,47 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
     new PageDrop(
         {this, Memo1->viewport()}, [this](const QString& path) { OpenDroppedPage(path); }, this);
     resize(kOuterSize);
+    if (GuardedApplication* application = GuardedApplication::instance()) {
+        application->setFailureHandler(
+            [this](QObject* receiver, QEvent::Type event, std::exception_ptr error) {
+                eventFailed(receiver, event, std::move(error));
+            });
+    }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (GuardedApplication* application = GuardedApplication::instance()) {
+        application->setFailureHandler({});
+    }
+}
+
+void TForm1::eventFailed(QObject* receiver, QEvent::Type event, std::exception_ptr error) {
+    // Failures that come before the first is dealt with are taken as the same again: a view that
+    // cannot paint its list fails at every paint until it is emptied.
+    if (eventFailureWaiting_) {
+        return;
+    }
+    const bool viewPaint = event == QEvent::Paint && receiver != nullptr &&
+                           (receiver == Memo1 || receiver == Memo1->viewport());
+    // Dealt with as a command, out of the handler that failed: the view changed and the box shown
+    // between commands, the status line as the last command left it.
+    QTimer::singleShot(0, this, [this, viewPaint, error] {
+        runCommand([this, viewPaint, error] {
+            eventFailureWaiting_ = false;
+            if (viewPaint) {
+                view_->showEmptyList();
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception&) {
+                throw;
+            } catch (...) {
+                throw Exception("An unknown error occurred");
+            }
+        });
+    });
+    eventFailureWaiting_ = true;
+}
 
 void TForm1::createView() {
     Memo1 = new ListEdit(this);

@@ -3,9 +3,11 @@
 
 #pragma once
 
+#include <QEvent>
 #include <QMainWindow>
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +129,9 @@ class TForm1 : public QMainWindow {
     // The dialog's file name for the path the user gave it.
     static void take(FileDialog& dialog, const QString& path);
     void setUpHelp();
+    // An error an event handler raised, shown as a command's would be, once no command runs; a
+    // view that failed to paint its list is emptied first.
+    void eventFailed(QObject* receiver, QEvent::Type event, std::exception_ptr error);
     // While a command's long part runs: the bar's value, and the bar once the command has run for
     // progressShownAfter_.
     void startProgress();
@@ -147,6 +152,7 @@ class TForm1 : public QMainWindow {
     bool commandRunning_ = false;
     bool workRunning_ = false;  // the long part of a command, during which closing waits
     bool closeRequested_ = false;
+    bool eventFailureWaiting_ = false;
     std::deque<std::function<void()>> waitingCommands_;
 };
 

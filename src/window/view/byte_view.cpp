@@ -161,6 +161,14 @@ bool ByteView::restoreHeldText() {
     return true;
 }
 
+void ByteView::showEmpty() {
+    abandon();
+    const long document =
+        widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
+    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
+    listCodec_.reset();
+}
+
 void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
     abandon();
     replacing_ = true;

@@ -80,6 +80,9 @@ class ByteView {
     void holdShownText();
     bool restoreHeldText();
     void releaseHeldText();
+    // Shows an empty text at once, without a thread or a loader: for a text the widget could not
+    // draw. Not while a new text is being built.
+    void showEmpty();
 
   private:
     // What the bytes appended since the view was emptied have been so far: as long as they are

@@ -71,6 +71,9 @@ class FormExtractView : public ExtractView {
     void setStatusText(std::string_view text) override;
     bool sortChecked() const override { return sortChecked_; }
     void focusView() override;
+    // An empty view in place of a list the widget could not draw, which it would fail to draw at
+    // every paint. The window's thread, between commands.
+    void showEmptyList() { bytes_->showEmpty(); }
     // How far the command's step has come, 0 to 1: the share of its input (the page, the working
     // file) read, then of each long step after the reading (the sort, the showing of a text given
     // whole, the writing of a file), each from 0 again.

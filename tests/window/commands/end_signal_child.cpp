@@ -20,6 +20,7 @@
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
 #include "editions.h"
+#include "guarded_application.h"
 #include "run_program.h"
 #include "scripted_seams.h"
 #include "wait_for.h"
@@ -27,7 +28,7 @@
 using namespace quorvel;
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    quorvel::GuardedApplication application(argc, argv);
     if (argc < 3) {
         std::fputs("usage: quorvel_end_signal_child open|save PAGE [TARGET]\n", stderr);
         return 2;

@@ -25,6 +25,7 @@
 #include "QuorvelUnit1.h"
 #include "command_dispatcher.h"
 #include "editions.h"
+#include "guarded_application.h"
 #include "scripted_seams.h"
 #include "temp_dir.h"
 #include "wait_for.h"
@@ -87,7 +88,7 @@ std::string wrongAfterReplay(TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    quorvel::GuardedApplication application(argc, argv);
     if (argc < 3) {
         std::fputs("usage: quorvel_real_input_child SMALL_PAGE BIG_PAGE\n", stderr);
         return 2;
