@@ -29,15 +29,27 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     return *this;
 }
 
+std::size_t ByteBuffer::capacityFor(std::size_t bytes) const {
+    if (bytes <= capacity_ - size_) {
+        return capacity_;
+    }
+    std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
+    while (capacity - size_ < bytes) {
+        capacity *= 2;
+    }
+    return capacity;
+}
+
+std::size_t ByteBuffer::growthFor(std::size_t bytes) const {
+    return capacityFor(bytes) - capacity_;
+}
+
 void ByteBuffer::append(std::string_view bytes) {
     if (bytes.empty()) {
         return;
     }
     if (bytes.size() > capacity_ - size_) {
-        std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
-        while (capacity - size_ < bytes.size()) {
-            capacity *= 2;
-        }
+        const std::size_t capacity = capacityFor(bytes.size());
         char* grown = static_cast<char*>(std::realloc(data_, capacity));
         if (grown == nullptr) {
             throw std::bad_alloc();

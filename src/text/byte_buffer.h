@@ -22,11 +22,15 @@ class ByteBuffer {
 
     void append(std::string_view bytes);
     void clear() { size_ = 0; }
+    // How much more memory appending that many bytes would take.
+    std::size_t growthFor(std::size_t bytes) const;
 
     std::string_view view() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
 
   private:
+    std::size_t capacityFor(std::size_t bytes) const;
+
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

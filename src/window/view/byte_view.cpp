@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <QScopeGuard>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -83,6 +84,11 @@ UnstorableCharacter notInWindows1252(std::string_view utf8) {
     return {0, line, "windows-1252"};
 }
 
+// A line as long as the widget will have it at most, shown cut if longer.
+std::size_t shownLineBytes(std::size_t lineBytes) {
+    return std::min(lineBytes, kLongestShownLine + kCutMark.size() + 2);
+}
+
 }  // namespace
 
 ByteView::ByteView(ListEdit& widget, const MemoryGauge& memory, std::function<void()> stopPoint,
@@ -148,10 +154,10 @@ bool ByteView::restoreHeldText() {
     if (held_.document == nullptr) {
         return false;
     }
-    const HeldText held = std::exchange(held_, {});
+    HeldText held = std::exchange(held_, {});
     holding_ = false;
     void* replaced = nullptr;
-    onThreadOf(&widget_, [&] { replaced = attach(held.document, held.encoding); });
+    onThreadOf(&widget_, [&] { replaced = attach(held.document, held.encoding, held.cuts); });
     releaseLater(replaced);
     decodedFrom_ = ByteBuffer();
     listCodec_.reset();
@@ -185,6 +191,8 @@ void ByteView::forgetAppended() {
     forecast_ = {};
     appendedBytes_ = 0;
     appendedLines_ = 0;
+    longestAppended_ = 0;
+    appendedBeyondCut_ = 0;
     checkedAt_ = 0;
 }
 
@@ -220,19 +228,26 @@ bool ByteView::abandon() {
 }
 
 void ByteView::appendLine(std::string_view line) {
+    const std::size_t lineBytes = line.size() + 2;
+    appendedBytes_ += lineBytes;
+    ++appendedLines_;
+    longestAppended_ = std::max(longestAppended_, lineBytes);
+    if (lineBytes > kLongestShownLine) {
+        appendedBeyondCut_ += lineBytes - kLongestShownLine;
+    }
+    // A line of a piece's size or more has the memory checked before it is taken, its layout
+    // included.
+    if (appendedBytes_ - checkedAt_ >= kPieceBytes) {
+        checkMemory(lineBytes >= kPieceBytes ? pending_.growthFor(lineBytes) : 0);
+    }
     pending_.append(line);
     pending_.append("\r\n");
-    appendedBytes_ += line.size() + 2;
-    ++appendedLines_;
-    if (appendedBytes_ - checkedAt_ >= kPieceBytes) {
-        checkMemory();
-    }
     if (loadAsAppended_ && pending_.size() >= kPieceBytes) {
         handOver(false);
     }
 }
 
-void ByteView::checkMemory() {
+void ByteView::checkMemory(std::size_t aboutToTake) {
     checkedAt_ = appendedBytes_;
     if (appendedBytes_ == 0) {
         return;
@@ -243,10 +258,20 @@ void ByteView::checkMemory() {
     const std::size_t comingBytes = expected - appendedBytes_;
     const auto comingLines = static_cast<std::size_t>(double(comingBytes) * linesPerByte);
     // The bytes still to come, twice over if they are shown converted (three times, decoded from
-    // an encoding of their own, whose bytes are kept until shown), and the document's index of
-    // where each line starts.
+    // an encoding of their own, whose bytes are kept until shown), the document's index of
+    // where each line starts, the rest of the lines shown cut, kept beside the document as they
+    // are loaded, and the layout of the longest line so far (checked again once all is loaded).
     const std::size_t perByte = newCodec_ ? 3 : appended_ == Appended::Windows1252 ? 2 : 1;
-    requireMemory(memory_, comingBytes * perByte + comingLines * kIndexBytesPerLine);
+    const std::size_t restsToKeep =
+        appendedBeyondCut_ - std::min(appendedBeyondCut_, cutter_.keptBytes());
+    // A line longer than a piece is decoded as one piece: its copy, its UTF-16, its bytes encoded
+    // back and its UTF-8 (three bytes a unit, set aside at once) are held together, some five
+    // times its bytes in an encoding of two bytes a character; its rest is kept once that is over.
+    const std::size_t decoding =
+        newCodec_ && longestAppended_ > kPieceBytes ? 5 * longestAppended_ : 0;
+    requireMemory(memory_, aboutToTake + comingBytes * perByte + comingLines * kIndexBytesPerLine +
+                               std::max(restsToKeep, decoding) +
+                               lineLayoutBytes(shownLineBytes(longestAppended_)));
 }
 
 void ByteView::classifyPending() {
@@ -290,7 +315,9 @@ void ByteView::handOver(bool last) {
 void ByteView::startLoaderFor(bool last) {
     // Room set aside is memory taken at once, so only as much as the text will need.
     const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
-    startLoader(last ? pending_.size() : std::max(expected, pending_.size()));
+    const std::size_t text = last ? pending_.size() : std::max(expected, pending_.size());
+    // What lines shown cut have beyond the cut is kept beside the document, not in it.
+    startLoader(text - std::min(text, appendedBeyondCut_));
 }
 
 void ByteView::handOverDecoding(bool last) {
@@ -309,7 +336,7 @@ void ByteView::handOverDecoding(bool last) {
         // Shown the usual way instead, from the start.
         newCodec_.reset();
         dropLoader();
-        startLoader(pending_.size());
+        startLoader(pending_.size() - std::min(pending_.size(), appendedBeyondCut_));
         load(pending_.view(), appended_ == Appended::Windows1252, true);
     }
     pending_ = ByteBuffer();
@@ -344,13 +371,15 @@ void ByteView::startLoader(std::size_t expectedBytes) {
     }
     loader_ =
         std::make_unique<DocumentLoader>(reinterpret_cast<ILoader*>(making.get()), stopPoint_);
+    loaded_.reset();
+    cutter_ = LineCutter();
 }
 
 void ByteView::load(std::string_view bytes, bool convert, bool releaseLoaded, bool tell) {
     for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
         stopPoint();
         const std::string_view piece = bytes.substr(at, kPieceBytes);
-        loader_->add(convert ? windows1252ToUtf8(piece) : std::string(piece));
+        addToLoader(convert ? windows1252ToUtf8(piece) : std::string(piece));
         if (releaseLoaded) {
             releasePages(piece);
         }
@@ -369,7 +398,7 @@ bool ByteView::loadDecoded(const EncodingCodec& codec, std::string_view bytes, b
     }
     for (std::size_t i = 0; i < pieces->size(); ++i) {
         stopPoint();
-        loader_->add(std::move((*pieces)[i]));
+        addToLoader(std::move((*pieces)[i]));
         if (tell && showing_) {
             showing_(i + 1, pieces->size());
         }
@@ -423,23 +452,38 @@ void ByteView::deliverOne() {
     if (!piece) {
         decodeFailed_ = true;
     } else if (!decodeFailed_) {
-        loader_->add(std::move(*piece));
+        addToLoader(std::move(*piece));
     }
 }
 
-void ByteView::finishLoader(ByteEncoding encoding) {
-    void* document = loader_->finish();
-    loader_.reset();
-    show(document, encoding);
+void ByteView::addToLoader(std::string piece) {
+    piece = cutter_.cut(std::move(piece));
+    loaded_.add(piece);
+    loader_->add(std::move(piece));
 }
 
-void ByteView::show(void* document, ByteEncoding encoding) {
+void ByteView::finishLoader(ByteEncoding encoding) {
+    // The widget lays out a line whole the first time it draws it: a line it has no memory for
+    // would fail in a paint, with the list already shown.
+    try {
+        requireMemory(memory_, lineLayoutBytes(loaded_.bytes()));
+    } catch (...) {
+        dropLoader();
+        throw;
+    }
+    void* document = loader_->finish();
+    loader_.reset();
+    show(document, encoding, cutter_.take());
+}
+
+void ByteView::show(void* document, ByteEncoding encoding, CutLines cuts) {
     const ByteEncoding previousEncoding = encoding_;
     void* previous = nullptr;
-    onThreadOf(&widget_, [&] { previous = attach(document, encoding); });
+    onThreadOf(&widget_, [&] { previous = attach(document, encoding, cuts); });
     if (holding_ && held_.document == nullptr) {
         // attach() gave us the reference the widget had.
-        held_ = {previous, previousEncoding, listCodec_ ? listCodec_->encoding() : std::string()};
+        held_ = {previous, previousEncoding, listCodec_ ? listCodec_->encoding() : std::string(),
+                 std::move(cuts)};
         return;
     }
     releaseLater(previous);
@@ -461,7 +505,8 @@ void ByteView::commit() {
         classifyPending();
         const bool converting = appended_ == Appended::Windows1252 || newCodec_;
         const std::size_t converted = converting ? 2 * pending_.size() : 0;
-        requireMemory(memory_, converted + appendedLines_ * kIndexBytesPerLine);
+        requireMemory(memory_, converted + appendedLines_ * kIndexBytesPerLine +
+                                   lineLayoutBytes(shownLineBytes(longestAppended_)));
     }
     handOver(true);
     // Decoded from an encoding of its own, the text is the UTF-8 the widget holds.
@@ -481,16 +526,20 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     // is shown decoded if all of it comes back exactly.
     std::optional<EncodingCodec> codec = std::exchange(newCodec_, std::nullopt);
     decodedFrom_ = ByteBuffer();
-    const std::size_t lines =
-        replacing_ && appendedBytes_ == text.size() ? appendedLines_ : lineCount(text);
+    const bool appended = replacing_ && appendedBytes_ == text.size();
+    const std::size_t lines = appended ? appendedLines_ : lineCount(text);
+    const LongestLine scanned = appended ? LongestLine() : longestLine(text);
+    const std::size_t longest = appended ? longestAppended_ : scanned.bytes();
+    const std::size_t beyondCut = appended ? appendedBeyondCut_ : scanned.bytesBeyondCut();
     const bool converting = encoding == ByteEncoding::Windows1252 || codec;
-    requireMemory(memory_, (converting ? 2 * text.size() : 0) + lines * kIndexBytesPerLine);
+    requireMemory(memory_, (converting ? 2 * text.size() : 0) + lines * kIndexBytesPerLine +
+                               lineLayoutBytes(shownLineBytes(longest)));
     pending_ = ByteBuffer();
     forgetAppended();
     if (showing_) {
         showing_(0, text.size());
     }
-    startLoader(text.size());
+    startLoader(text.size() - std::min(text.size(), beyondCut));
     if (codec && !loadDecoded(*codec, text, true)) {
         codec.reset();
     }
@@ -504,20 +553,35 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
 }
 
 void ByteView::setBytes(std::string_view bytes) {
+    const LongestLine longest = longestLine(bytes);
+    const std::size_t layout = lineLayoutBytes(shownLineBytes(longest.bytes()));
+    const std::size_t room = bytes.size() - std::min(bytes.size(), longest.bytesBeyondCut());
+    const std::size_t index = lineCount(bytes) * kIndexBytesPerLine;
+    // Lines added to the list keep it in its encoding, where they can.
+    if (listCodec_) {
+        requireMemory(memory_, 3 * bytes.size() + index + layout);
+    }
     // The lines still waiting, and the bytes the text was decoded from, are replaced too, but
     // freed only on return, in case bytes lies in them.
-    const ByteBuffer decodedFrom = std::move(decodedFrom_);
+    ByteBuffer decodedFrom = std::move(decodedFrom_);
     decodedFrom_ = ByteBuffer();
     const ByteBuffer replaced = std::move(pending_);
     pending_ = ByteBuffer();
-    // Lines added to the list keep it in its encoding, where they can.
+    // A text that cannot be shown leaves the widget's as it was, and as it is read; the widget's
+    // encoding goes with its text where a command holds it.
+    bool shown = false;
+    const auto keepShown = qScopeGuard([&] {
+        if (!shown) {
+            decodedFrom_ = std::move(decodedFrom);
+        }
+    });
     if (listCodec_) {
-        std::optional<EncodingCodec> codec = std::exchange(listCodec_, std::nullopt);
-        requireMemory(memory_, 3 * bytes.size() + lineCount(bytes) * kIndexBytesPerLine);
+        std::optional<EncodingCodec> codec = EncodingCodec::open(listCodec_->encoding());
         forgetAppended();
-        startLoader(bytes.size());
-        if (loadDecoded(*codec, bytes)) {
+        startLoader(room);
+        if (codec && loadDecoded(*codec, bytes)) {
             finishLoader(ByteEncoding::Utf8);
+            shown = true;
             listCodec_ = std::move(codec);
             replacing_ = false;
             return;
@@ -525,20 +589,22 @@ void ByteView::setBytes(std::string_view bytes) {
         dropLoader();
     }
     const ByteEncoding encoding = detectEncoding(bytes);
-    requireMemory(memory_, bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) +
-                               lineCount(bytes) * kIndexBytesPerLine);
-    startLoading(bytes, encoding);
+    requireMemory(memory_,
+                  bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) + index + layout);
+    startLoading(bytes, encoding, room);
     finishLoader(encoding);
+    shown = true;
+    listCodec_.reset();
     replacing_ = false;
 }
 
-void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded) {
+void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, std::size_t room) {
     forgetAppended();
-    startLoader(bytes.size());
-    load(bytes, encoding == ByteEncoding::Windows1252, releaseLoaded);
+    startLoader(room);
+    load(bytes, encoding == ByteEncoding::Windows1252);
 }
 
-void* ByteView::attach(void* document, ByteEncoding encoding) {
+void* ByteView::attach(void* document, ByteEncoding encoding, CutLines& cuts) {
     // Screen readers are told of the new text only while one listens: the old text's start is
     // read for them.
     const QString oldHead = QAccessible::isActive() ? widget_.textHead() : QString();
@@ -555,6 +621,8 @@ void* ByteView::attach(void* document, ByteEncoding encoding) {
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
     // The horizontal scroll range follows the widest line shown since it was last reset.
     widget_.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+    std::swap(cuts_, cuts);
+    widget_.setReadOnly(!cuts_.empty());
     encoding_ = encoding;
     widget_.textReplaced(oldHead);
     return previous;
@@ -596,10 +664,19 @@ ViewBytes ByteView::bytes() {
 }
 
 ViewBytes ByteView::widgetBytes() const {
-    const std::string_view utf8 = widgetUtf8();
+    std::string_view utf8 = widgetUtf8();
+    // With the lines shown cut made whole again.
+    std::optional<std::string> whole;
+    if (!cuts_.empty()) {
+        requireMemory(memory_, utf8.size() + cuts_.restBytes());
+        utf8 = *(whole = cuts_.whole(utf8));
+    }
+    const auto asIs = [&] {
+        return whole ? ViewBytes::owned(std::move(*whole)) : ViewBytes::shared(utf8);
+    };
     if (listCodec_) {
         if (isAscii(utf8)) {
-            return ViewBytes::shared(utf8);
+            return asIs();
         }
         auto bytes = encodeWhole(*listCodec_, utf8, kPieceBytes);
         if (const auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&bytes)) {
@@ -609,7 +686,7 @@ ViewBytes ByteView::widgetBytes() const {
         return ViewBytes::owned(std::move(std::get<std::string>(bytes)));
     }
     if (encoding_ == ByteEncoding::Utf8) {
-        return ViewBytes::shared(utf8);
+        return asIs();
     }
     std::string legacy;
     // A character typed that Windows-1252 cannot hold: giving the whole text in UTF-8 instead

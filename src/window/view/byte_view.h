@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "cut_lines.h"
 #include "encoding_codec.h"
+#include "line_layout_memory.h"
 #include "memory_gauge.h"
 #include "text_codec.h"
 #include "view_bytes.h"
@@ -93,8 +95,9 @@ class ByteView {
     void forgetAppended();
     // The pieces decoded ahead of the loader, and how far that has come.
     void forgetDecodedAhead();
-    // Asks the gauge for what the rest of the new text will need, as far as it can be told.
-    void checkMemory();
+    // Asks the gauge for what the rest of the new text will need, as far as it can be told, and
+    // what is about to be taken besides.
+    void checkMemory(std::size_t aboutToTake = 0);
     void classifyPending();
     void handOver(bool last);
     void startLoader(std::size_t expectedBytes);
@@ -114,11 +117,14 @@ class ByteView {
     // Loads the decoded pieces that are ready, in order; with wait, all of them.
     void deliverDecoded(bool wait);
     void deliverOne();
-    // With releaseLoaded, bytes belong to the view and are given up as they are loaded.
-    void startLoading(std::string_view bytes, ByteEncoding encoding, bool releaseLoaded = false);
+    // A loader with room for roomBytes, given bytes.
+    void startLoading(std::string_view bytes, ByteEncoding encoding, std::size_t roomBytes);
+    // Raises Exception, as requireMemory does, when the widget could not lay out the longest line
+    // loaded, and gives the loader up; otherwise shows its text.
     void finishLoader(ByteEncoding encoding);
+    void addToLoader(std::string piece);
     // Puts the document in the widget, whose thread is asked to do it, and frees the one it had.
-    void show(void* document, ByteEncoding encoding);
+    void show(void* document, ByteEncoding encoding, CutLines cuts = {});
     // Freeing a big text takes a while: a thread of its own does it while the window and the
     // command go on, one text at a time.
     void releaseLater(void* document);
@@ -126,8 +132,10 @@ class ByteView {
     void inBackground(std::function<void()>&& freeing);
     // Gives up the loader, if any, on that thread.
     void dropLoader();
-    // The widget's thread. Returns the document the widget had, with a reference to drop.
-    void* attach(void* document, ByteEncoding encoding);
+    // The widget's thread. Returns the document the widget had, with a reference to drop, and
+    // leaves its cut lines in cuts. A text with lines cut cannot be edited: what is kept of them
+    // would no longer say where it goes.
+    void* attach(void* document, ByteEncoding encoding, CutLines& cuts);
     std::string_view widgetUtf8() const;
     ViewBytes widgetBytes() const;
     void stopPoint() const {
@@ -146,6 +154,7 @@ class ByteView {
         void* document = nullptr;
         ByteEncoding encoding = ByteEncoding::Utf8;
         std::string codecEncoding;  // the list's own encoding, if it was shown decoded
+        CutLines cuts;
     };
     bool holding_ = false;
     HeldText held_;
@@ -168,12 +177,20 @@ class ByteView {
     ByteBuffer pending_;
     std::size_t appendedBytes_ = 0;  // of the new text so far
     std::size_t appendedLines_ = 0;
+    std::size_t longestAppended_ = 0;  // line of the new text so far, as appended
+    // What its lines longer than the widget shows have beyond that, so far.
+    std::size_t appendedBeyondCut_ = 0;
     std::size_t checkedAt_ = 0;  // appendedBytes_ at the last memory check
     std::size_t classified_ = 0;
     Appended appended_ = Appended::Ascii;
     bool loadAsAppended_ = false;
     SizeForecast forecast_;
     std::unique_ptr<DocumentLoader> loader_;
+    // Of the text given to the loader, as the widget will hold it.
+    LongestLine loaded_;
+    LineCutter cutter_;
+    // The rest of the lines the widget's text shows cut.
+    CutLines cuts_;
 };
 
 }  // namespace quorvel
