@@ -20,8 +20,10 @@ namespace quorvel {
 struct EncodingCodec::Converters {
     UConverter* legacy = nullptr;
     UConverter* utf8 = nullptr;
-    // In place of both, for an encoding ICU has no converter for.
+    // In place of both, for a single-byte encoding: the standard's table of one ICU has no
+    // converter for, or the table of ICU's single-byte converter.
     const SingleByteTable* table = nullptr;
+    std::optional<SingleByteTable> ownTable;
     Converters() = default;
     Converters(const Converters&) = delete;
     Converters& operator=(const Converters&) = delete;
@@ -122,6 +124,10 @@ std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
     if (converters->legacy == nullptr || converters->utf8 == nullptr) {
         return std::nullopt;
     }
+    converters->ownTable = SingleByteTable::ofConverter(converters->legacy);
+    if (converters->ownTable) {
+        converters->table = &*converters->ownTable;
+    }
     return EncodingCodec(std::string(encoding), std::move(converters));
 }
 
@@ -194,10 +200,8 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
 
 std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) const {
     if (converters_->table != nullptr) {
-        // A byte the table maps comes back as that byte, unless two bytes share a character.
-        std::optional<std::string> utf8 = toUtf8(bytes);
-        std::string back;
-        if (!utf8 || converters_->table->fromUtf8(*utf8, back) || back != bytes) {
+        std::string utf8;
+        if (!converters_->table->roundTripUtf8(bytes, utf8)) {
             return std::nullopt;
         }
         return utf8;

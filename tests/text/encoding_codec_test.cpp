@@ -4,6 +4,8 @@
 #include "encoding_codec.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include <string>
 
@@ -132,6 +134,53 @@ TEST(EncodingCodec, refusesACharacterWhoseBytesReadAsAnother) {
     ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
     EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).character, U'\uE6E5');
     EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).line, 2u);
+}
+
+// A single-byte encoding is converted through a table read from ICU's converter: for every
+// byte, what ICU itself decodes, and exact only where ICU stores that character as that byte.
+TEST(EncodingCodec, readsEachSingleByteEncodingAsIcuDoes) {
+    const char* encodings[] = {
+        "windows-874",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+        "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+        "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-15",
+        "KOI8-R",       "KOI8-U",       "IBM866",       "macintosh",    "x-mac-cyrillic",
+    };
+    for (const char* encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        const auto codec = EncodingCodec::open(encoding);
+        ASSERT_TRUE(codec.has_value());
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* icu =
+            ucnv_open(encoding == std::string("IBM866") ? "ibm-866" : encoding, &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        for (int value = 0; value < 256; ++value) {
+            const std::string byte(1, static_cast<char>(value));
+            UChar units[4] = {};
+            status = U_ZERO_ERROR;
+            const int32_t count = ucnv_toUChars(icu, units, 4, byte.data(), 1, &status);
+            std::string expected;
+            bool decodes = U_SUCCESS(status) != 0;
+            if (decodes) {
+                char utf8[16] = {};
+                int32_t length = 0;
+                u_strToUTF8(utf8, sizeof utf8, &length, units, count, &status);
+                expected.assign(utf8, static_cast<std::size_t>(length));
+            }
+            EXPECT_EQ(codec->toUtf8(byte).value_or("(none)"), decodes ? expected : "(none)")
+                << "byte " << value;
+            bool exact = false;
+            if (decodes) {
+                char back[8] = {};
+                status = U_ZERO_ERROR;
+                const int32_t length = ucnv_fromUChars(icu, back, 8, units, count, &status);
+                exact = U_SUCCESS(status) && length == 1 && back[0] == byte[0];
+            }
+            EXPECT_EQ(codec->roundTripUtf8(byte).has_value(), exact) << "byte " << value;
+        }
+        ucnv_close(icu);
+    }
 }
 
 TEST(EncodingCodec, opensOnlyWhatIcuCanConvert) {
