@@ -10,6 +10,7 @@
 #include "background_work.h"
 #include "byte_view.h"
 #include "cut_lines.h"
+#include "list_edit.h"
 #include "form_fixture.h"
 #include "text_codec.h"
 
@@ -51,7 +52,7 @@ TEST(LongLine, isShownCutWithAMarkAndGivenBackWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QsciScintilla widget;
+        ListEdit widget;
         ByteView view(widget);
         const std::string list = before + c.line + "\r\n" + after;
         runServicingWindow([&] {
