@@ -9,8 +9,16 @@
 
 #include <string>
 
+#include "text_codec.h"
+
 namespace quorvel {
 namespace {
+
+std::string asUtf8(char32_t character) {
+    std::string utf8;
+    appendUtf8(character, utf8);
+    return utf8;
+}
 
 // Each encoding a page may come in: its bytes for a word, exactly, and back.
 TEST(EncodingCodec, decodesAndEncodesEachEncodingByteForByte) {
@@ -92,17 +100,36 @@ TEST(EncodingCodec, findsTheFirstCharacterTheEncodingCannotStore) {
     ASSERT_TRUE(std::holds_alternative<std::string>(typed));
     EXPECT_EQ(std::get<std::string>(typed), "\xCD\xEE\xE2\xEE\xF1\xF2\xE8\r\n\xDF\r\n");
 
-    const std::string text = "Новости\r\nhttp://a.example/ , 日本 ok\r\nテ\r\n";
-    const auto refused = codec->fromUtf8(text);
-    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
-    const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);
-    EXPECT_EQ(unstorable.character, U'日');
-    EXPECT_EQ(unstorable.line, 2u);
-    EXPECT_EQ(unstorable.offset, text.find("日"));
+    struct Case {
+        const char* encoding;
+        std::string text;
+        char32_t character;  // the first the encoding cannot store, on the second line
+    };
+    const Case cases[] = {
+        {"windows-1251", "Новости\r\nhttp://a.example/ , 日本 ok\r\nテ\r\n", U'日'},
+        // Read from the standard's index, with the same promises.
+        {"ISO-8859-16", "Țară\nok € 日\n", U'日'},
+        {"Shift_JIS", "日本\r\nok € 日\r\n", U'€'},
+        // A character whose bytes would read back as another is not stored either: the list
+        // would change on its way to the file. (ICU's Big5 gives this private-use character
+        // bytes that decode to another.)
+        {"Big5", "中文\n \uE6E5", U'\uE6E5'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const auto refusing = EncodingCodec::open(c.encoding);
+        ASSERT_TRUE(refusing.has_value());
+        const auto refused = refusing->fromUtf8(c.text);
+        ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
+        const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);
+        EXPECT_EQ(unstorable.character, c.character);
+        EXPECT_EQ(unstorable.line, 2u);
+        EXPECT_EQ(unstorable.offset, c.text.find(asUtf8(c.character)));
+    }
 }
 
-// ICU has no converter for ISO-8859-16: it is read from the standard's index, with the same
-// promises.
+// ICU has no converter for ISO-8859-16: every byte of it comes from the standard's index, and
+// back.
 TEST(EncodingCodec, readsIso8859_16FromTheStandardsIndex) {
     const auto codec = EncodingCodec::open("ISO-8859-16");
     ASSERT_TRUE(codec.has_value());
@@ -113,27 +140,8 @@ TEST(EncodingCodec, readsIso8859_16FromTheStandardsIndex) {
     const std::optional<std::string> utf8 = codec->roundTripUtf8(everyByte);
     ASSERT_TRUE(utf8.has_value());
     EXPECT_NE(utf8->find("\xC2\x80"), std::string::npos);  // the C1 controls are characters
+    EXPECT_NE(utf8->find("Ș"), std::string::npos);
     EXPECT_EQ(std::get<std::string>(codec->fromUtf8(*utf8)), everyByte);
-
-    const std::string text = "Țară\nok € 日\n";
-    const auto refused = codec->fromUtf8(text);
-    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
-    const auto& unstorable = std::get<EncodingCodec::Unstorable>(refused);
-    EXPECT_EQ(unstorable.character, U'日');
-    EXPECT_EQ(unstorable.line, 2u);
-    EXPECT_EQ(unstorable.offset, text.find("日"));
-}
-
-// A character whose bytes would read back as another is not stored either: the list would
-// change on its way to the file.
-TEST(EncodingCodec, refusesACharacterWhoseBytesReadAsAnother) {
-    const auto codec = EncodingCodec::open("Big5");
-    ASSERT_TRUE(codec.has_value());
-    const std::string text = "中文\n \uE6E5";  // a private-use character ICU's Big5 maps one way
-    const auto refused = codec->fromUtf8(text);
-    ASSERT_TRUE(std::holds_alternative<EncodingCodec::Unstorable>(refused));
-    EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).character, U'\uE6E5');
-    EXPECT_EQ(std::get<EncodingCodec::Unstorable>(refused).line, 2u);
 }
 
 // A single-byte encoding is converted through a table read from ICU's converter: for every
