@@ -53,7 +53,7 @@ bool storedAs(UConverter* converter, char32_t point, char byte) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
         ucnv_fromUChars(converter, out.data(), int32_t(out.size()), units.data(), count, &status);
-    return U_SUCCESS(status) && length == 1 && out[0] == byte;
+    return U_SUCCESS(status) != 0 && length == 1 && out[0] == byte;
 }
 
 }  // namespace
@@ -141,29 +141,44 @@ std::optional<std::size_t> SingleByteTable::fromUtf8(std::string_view utf8,
     bytes.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[at]);
-        std::size_t length = 1;
-        char32_t point = lead;
-        if (lead >= 0x80) {
-            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            point = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-            for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
-                point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
-            }
-        } else if (exact_[lead] && points_[lead] == point) {
+        if (lead < 0x80 && exact_[lead] && points_[lead] == lead) {
             bytes += static_cast<char>(lead);  // ASCII as itself, where the encoding has it so
             ++at;
             continue;
         }
-        const auto found = std::lower_bound(bytes_.begin(), bytes_.end(), point,
-                                            [](const std::pair<char32_t, unsigned char>& row,
-                                               char32_t p) { return row.first < p; });
-        if (found == bytes_.end() || found->first != point) {
+        std::size_t length = 1;
+        const std::optional<unsigned char> byte = byteOf(codePointAt(utf8, at, length));
+        if (!byte) {
             return at;
         }
-        bytes += static_cast<char>(found->second);
+        bytes += static_cast<char>(*byte);
         at += length;
     }
     return std::nullopt;
+}
+
+char32_t SingleByteTable::codePointAt(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t point = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
+    }
+    return point;
+}
+
+std::optional<unsigned char> SingleByteTable::byteOf(char32_t point) const {
+    const auto found = std::lower_bound(
+        bytes_.begin(), bytes_.end(), point,
+        [](const std::pair<char32_t, unsigned char>& row, char32_t p) { return row.first < p; });
+    if (found == bytes_.end() || found->first != point) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 }  // namespace quorvel

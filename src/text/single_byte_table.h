@@ -42,6 +42,10 @@ class SingleByteTable {
     // Sets what the byte decodes to, and whether that character is stored as this byte.
     void set(unsigned char byte, char32_t point, bool exact);
     void index();
+    // The code point of the valid UTF-8 sequence at, and its length.
+    static char32_t codePointAt(std::string_view utf8, std::size_t at, std::size_t& length);
+    // The one byte that stores the code point exactly, if any.
+    std::optional<unsigned char> byteOf(char32_t point) const;
 
     std::array<char32_t, 256> points_{};
     std::array<bool, 256> exact_{};

@@ -183,7 +183,7 @@ TEST(EncodingCodec, readsEachSingleByteEncodingAsIcuDoes) {
                 char back[8] = {};
                 status = U_ZERO_ERROR;
                 const int32_t length = ucnv_fromUChars(icu, back, 8, units, count, &status);
-                exact = U_SUCCESS(status) && length == 1 && back[0] == byte[0];
+                exact = U_SUCCESS(status) != 0 && length == 1 && back[0] == byte[0];
             }
             EXPECT_EQ(codec->roundTripUtf8(byte).has_value(), exact) << "byte " << value;
         }

@@ -87,8 +87,8 @@ TForm1::TForm1(const Edition& edition, CommandDispatcher& dispatcher, FileChoose
     resize(kOuterSize);
     if (GuardedApplication* application = GuardedApplication::instance()) {
         application->setFailureHandler(
-            [this](QObject* receiver, QEvent::Type event, std::exception_ptr error) {
-                eventFailed(receiver, event, std::move(error));
+            [this](QObject* receiver, QEvent::Type event, const std::exception_ptr& error) {
+                eventFailed(receiver, event, error);
             });
     }
 }
@@ -99,7 +99,7 @@ TForm1::~TForm1() {
     }
 }
 
-void TForm1::eventFailed(QObject* receiver, QEvent::Type event, std::exception_ptr error) {
+void TForm1::eventFailed(QObject* receiver, QEvent::Type event, const std::exception_ptr& error) {
     // Failures that come before the first is dealt with are taken as the same again: a view that
     // cannot paint its list fails at every paint until it is emptied.
     if (eventFailureWaiting_) {

@@ -131,7 +131,7 @@ class TForm1 : public QMainWindow {
     void setUpHelp();
     // An error an event handler raised, shown as a command's would be, once no command runs; a
     // view that failed to paint its list is emptied first.
-    void eventFailed(QObject* receiver, QEvent::Type event, std::exception_ptr error);
+    void eventFailed(QObject* receiver, QEvent::Type event, const std::exception_ptr& error);
     // While a command's long part runs: the bar's value, and the bar once the command has run for
     // progressShownAfter_.
     void startProgress();

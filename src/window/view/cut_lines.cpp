@@ -63,32 +63,7 @@ std::string LineCutter::cut(std::string piece) {
     shown.reserve(std::min(piece.size(), longest_ * 2));
     for (std::size_t at = 0; at < piece.size();) {
         const std::size_t end = std::min(piece.find_first_of("\r\n", at), piece.size());
-        const std::string_view part = std::string_view(piece).substr(at, end - at);
-        if (cutting_) {
-            if (!part.empty()) {
-                rest_.emplace_back(part);
-                keptBytes_ += part.size();
-            }
-        } else {
-            std::size_t kept = lineBytes_ >= longest_ ? 0 : longest_ - lineBytes_;
-            if (kept < part.size()) {
-                // Forward to a character's start: what came before is given already.
-                while (kept < part.size() && continuesCharacter(part[kept])) {
-                    ++kept;
-                }
-            } else {
-                kept = part.size();
-            }
-            shown.append(part.substr(0, kept));
-            lineBytes_ += kept;
-            if (kept < part.size()) {
-                cutting_ = true;
-                markAt_ = shownBytes_ + shown.size();
-                shown.append(kCutMark);
-                rest_.emplace_back(part.substr(kept));
-                keptBytes_ += part.size() - kept;
-            }
-        }
+        showPart(std::string_view(piece).substr(at, end - at), shown);
         if (end == piece.size()) {
             break;
         }
@@ -102,6 +77,34 @@ std::string LineCutter::cut(std::string piece) {
     }
     shownBytes_ += shown.size();
     return shown;
+}
+
+void LineCutter::showPart(std::string_view part, std::string& shown) {
+    if (cutting_) {
+        if (!part.empty()) {
+            rest_.emplace_back(part);
+            keptBytes_ += part.size();
+        }
+        return;
+    }
+    std::size_t kept = lineBytes_ >= longest_ ? 0 : longest_ - lineBytes_;
+    if (kept < part.size()) {
+        // Forward to a character's start: what came before is given already.
+        while (kept < part.size() && continuesCharacter(part[kept])) {
+            ++kept;
+        }
+    } else {
+        kept = part.size();
+    }
+    shown.append(part.substr(0, kept));
+    lineBytes_ += kept;
+    if (kept < part.size()) {
+        cutting_ = true;
+        markAt_ = shownBytes_ + shown.size();
+        shown.append(kCutMark);
+        rest_.emplace_back(part.substr(kept));
+        keptBytes_ += part.size() - kept;
+    }
 }
 
 CutLines LineCutter::take() {

@@ -53,6 +53,10 @@ class LineCutter {
     std::size_t keptBytes() const { return keptBytes_; }
 
   private:
+    // Adds what is shown of a part of a line (no line break in it) to shown, the rest to the
+    // line's rest once it is cut.
+    void showPart(std::string_view part, std::string& shown);
+
     std::size_t longest_;
     std::size_t shownBytes_ = 0;  // of the text so far
     std::size_t lineBytes_ = 0;   // of the line not yet ended, as given

@@ -41,7 +41,8 @@ class ListAccessible : public QAccessibleWidget,
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The text.
+    // The text. (text() also names the accessible's name and description, as Qt's does.)
+    using QAccessibleWidget::text;
     int characterCount() const override { return toInt(quorvel::characterCount(view())); }
     QString text(int startOffset, int endOffset) const override {
         return textBetween(positionOf(startOffset), positionOf(endOffset));

@@ -24,7 +24,7 @@ class FailingHandler : public QObject {
   public:
     FailingHandler(QEvent::Type type, std::function<void()> raise)
         : type_(type), raise_(std::move(raise)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
         if (event->type() == type_ && !raised_) {
             raised_ = true;
             raise_();

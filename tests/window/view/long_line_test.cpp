@@ -10,8 +10,8 @@
 #include "background_work.h"
 #include "byte_view.h"
 #include "cut_lines.h"
-#include "list_edit.h"
 #include "form_fixture.h"
+#include "list_edit.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -54,7 +54,10 @@ TEST(LongLine, isShownCutWithAMarkAndGivenBackWhole) {
         SCOPED_TRACE(c.name);
         ListEdit widget;
         ByteView view(widget);
-        const std::string list = before + c.line + "\r\n" + after;
+        std::string list = before;
+        list += c.line;
+        list += "\r\n";
+        list += after;
         runServicingWindow([&] {
             view.clear(c.appended);
             if (c.encoding != nullptr) {
