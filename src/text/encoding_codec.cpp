@@ -10,8 +10,8 @@
 #include <array>
 #include <utility>
 
+#include "byte_table.h"
 #include "page_encoding.h"
-#include "single_byte_table.h"
 
 namespace quorvel {
 
@@ -20,10 +20,10 @@ namespace quorvel {
 struct EncodingCodec::Converters {
     UConverter* legacy = nullptr;
     UConverter* utf8 = nullptr;
-    // In place of both, for a single-byte encoding: the standard's table of one ICU has no
-    // converter for, or the table of ICU's single-byte converter.
-    const SingleByteTable* table = nullptr;
-    std::optional<SingleByteTable> ownTable;
+    // In place of both, for an encoding of one- and two-byte sequences without state: the
+    // standard's table of one ICU has no converter for, or the table read from ICU's converter.
+    const ByteTable* table = nullptr;
+    std::shared_ptr<const ByteTable> readTable;
     Converters() = default;
     Converters(const Converters&) = delete;
     Converters& operator=(const Converters&) = delete;
@@ -109,7 +109,7 @@ EncodingCodec& EncodingCodec::operator=(EncodingCodec&&) noexcept = default;
 EncodingCodec::~EncodingCodec() = default;
 
 std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
-    if (const SingleByteTable* table = SingleByteTable::of(encoding)) {
+    if (const ByteTable* table = ByteTable::of(encoding)) {
         auto converters = std::make_unique<Converters>();
         converters->table = table;
         return EncodingCodec(std::string(encoding), std::move(converters));
@@ -124,10 +124,8 @@ std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
     if (converters->legacy == nullptr || converters->utf8 == nullptr) {
         return std::nullopt;
     }
-    converters->ownTable = SingleByteTable::ofConverter(converters->legacy);
-    if (converters->ownTable) {
-        converters->table = &*converters->ownTable;
-    }
+    converters->readTable = ByteTable::ofConverter(encoding, converters->legacy);
+    converters->table = converters->readTable.get();
     return EncodingCodec(std::string(encoding), std::move(converters));
 }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "page_encoding.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -144,50 +145,79 @@ TEST(EncodingCodec, readsIso8859_16FromTheStandardsIndex) {
     EXPECT_EQ(std::get<std::string>(codec->fromUtf8(*utf8)), everyByte);
 }
 
-// A single-byte encoding is converted through a table read from ICU's converter: for every
-// byte, what ICU itself decodes, and exact only where ICU stores that character as that byte.
-TEST(EncodingCodec, readsEachSingleByteEncodingAsIcuDoes) {
-    const char* encodings[] = {
+// What ICU itself makes of a sequence through the converter: its UTF-8, or "(none)"; and
+// whether encoding that again gives the sequence.
+struct IcuReading {
+    std::string utf8 = "(none)";
+    bool exact = false;
+};
+IcuReading icuReading(UConverter* icu, const std::string& bytes) {
+    IcuReading reading;
+    UChar units[8] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(icu);
+    const int32_t count =
+        ucnv_toUChars(icu, units, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) {
+        return reading;
+    }
+    char utf8[32] = {};
+    int32_t length = 0;
+    u_strToUTF8(utf8, sizeof utf8, &length, units, count, &status);
+    reading.utf8.assign(utf8, static_cast<std::size_t>(length));
+    char back[16] = {};
+    status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(icu);
+    const int32_t backLength = ucnv_fromUChars(icu, back, 16, units, count, &status);
+    reading.exact =
+        U_SUCCESS(status) != 0 && std::string(back, static_cast<std::size_t>(backLength)) == bytes;
+    return reading;
+}
+
+// The encodings of one- and two-byte sequences without state are converted through a table read
+// from ICU's converter: for every byte and every pair, what ICU itself decodes, and exact only
+// where ICU stores that character as that sequence again.
+TEST(EncodingCodec, readsEachTableEncodingAsIcuDoes) {
+    const char* singleByte[] = {
         "windows-874",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
         "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
         "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-15",
         "KOI8-R",       "KOI8-U",       "IBM866",       "macintosh",    "x-mac-cyrillic",
     };
-    for (const char* encoding : encodings) {
+    const char* doubleByte[] = {"Shift_JIS", "EUC-KR", "Big5"};
+    const auto check = [](const char* encoding, bool pairs) {
         SCOPED_TRACE(encoding);
         const auto codec = EncodingCodec::open(encoding);
         ASSERT_TRUE(codec.has_value());
         UErrorCode status = U_ZERO_ERROR;
-        UConverter* icu =
-            ucnv_open(encoding == std::string("IBM866") ? "ibm-866" : encoding, &status);
+        UConverter* icu = ucnv_open(*icuConverterName(encoding), &status);
         ASSERT_TRUE(U_SUCCESS(status));
         ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        for (int value = 0; value < 256; ++value) {
-            const std::string byte(1, static_cast<char>(value));
-            UChar units[4] = {};
-            status = U_ZERO_ERROR;
-            const int32_t count = ucnv_toUChars(icu, units, 4, byte.data(), 1, &status);
-            std::string expected;
-            bool decodes = U_SUCCESS(status) != 0;
-            if (decodes) {
-                char utf8[16] = {};
-                int32_t length = 0;
-                u_strToUTF8(utf8, sizeof utf8, &length, units, count, &status);
-                expected.assign(utf8, static_cast<std::size_t>(length));
+        std::size_t differing = 0;
+        for (int first = 0; first < 256; ++first) {
+            for (int second = pairs ? 0 : 256; second <= 256; ++second) {
+                std::string bytes(1, static_cast<char>(first));
+                if (second < 256) {
+                    bytes += static_cast<char>(second);
+                }
+                const IcuReading expected = icuReading(icu, bytes);
+                const bool same = codec->toUtf8(bytes).value_or("(none)") == expected.utf8 &&
+                                  codec->roundTripUtf8(bytes).has_value() == expected.exact;
+                if (!same && differing++ < 5) {
+                    ADD_FAILURE() << "bytes " << first << " " << second << ": ICU gives "
+                                  << expected.utf8 << (expected.exact ? ", exact" : "");
+                }
             }
-            EXPECT_EQ(codec->toUtf8(byte).value_or("(none)"), decodes ? expected : "(none)")
-                << "byte " << value;
-            bool exact = false;
-            if (decodes) {
-                char back[8] = {};
-                status = U_ZERO_ERROR;
-                const int32_t length = ucnv_fromUChars(icu, back, 8, units, count, &status);
-                exact = U_SUCCESS(status) != 0 && length == 1 && back[0] == byte[0];
-            }
-            EXPECT_EQ(codec->roundTripUtf8(byte).has_value(), exact) << "byte " << value;
         }
+        EXPECT_EQ(differing, 0u);
         ucnv_close(icu);
+    };
+    for (const char* encoding : singleByte) {
+        check(encoding, false);
+    }
+    for (const char* encoding : doubleByte) {
+        check(encoding, true);
     }
 }
 

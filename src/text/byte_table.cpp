@@ -1,0 +1,253 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "byte_table.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "text_codec.h"
+
+namespace quorvel {
+namespace {
+
+// Bytes 0x80 to 0xFF of ISO-8859-16 (below them, ASCII).
+constexpr std::array<char32_t, 128> kIso8859_16 = {
+#include "iso_8859_16.inc"
+};
+
+// How a sequence of bytes fares through the converter on its own.
+enum class Decoded { Character, Incomplete, Invalid };
+
+Decoded decodeOne(UConverter* converter, std::string_view bytes, char32_t& point) {
+    ucnv_reset(converter);
+    std::array<UChar, 4> units{};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter, units.data(), int32_t(units.size()),
+                                         bytes.data(), int32_t(bytes.size()), &status);
+    if (status == U_TRUNCATED_CHAR_FOUND) {
+        return Decoded::Incomplete;
+    }
+    if (U_FAILURE(status) || length < 1 || length > 2) {
+        return Decoded::Invalid;
+    }
+    if (length == 1) {
+        if (units[0] >= 0xD800 && units[0] < 0xE000) {
+            return Decoded::Invalid;
+        }
+        point = units[0];
+        return Decoded::Character;
+    }
+    if (units[0] < 0xD800 || units[0] >= 0xDC00 || units[1] < 0xDC00 || units[1] >= 0xE000) {
+        return Decoded::Invalid;  // two characters from one sequence
+    }
+    point = 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00);
+    return Decoded::Character;
+}
+
+// Whether the converter stores the code point as exactly these bytes.
+bool storedAs(UConverter* converter, char32_t point, std::string_view bytes) {
+    ucnv_reset(converter);
+    std::array<UChar, 2> units{};
+    int32_t count = 1;
+    if (point >= 0x10000) {
+        units[0] = static_cast<UChar>(0xD800 + ((point - 0x10000) >> 10));
+        units[1] = static_cast<UChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        count = 2;
+    } else {
+        units[0] = static_cast<UChar>(point);
+    }
+    std::array<char, 8> out{};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_fromUChars(converter, out.data(), int32_t(out.size()), units.data(), count, &status);
+    return U_SUCCESS(status) != 0 && std::string_view(out.data(), std::size_t(length)) == bytes;
+}
+
+}  // namespace
+
+const ByteTable* ByteTable::of(std::string_view encoding) {
+    static const ByteTable iso8859_16 = [] {
+        ByteTable table;
+        for (std::size_t byte = 0; byte < 0x80; ++byte) {
+            table.single_[byte] = {char32_t(byte), true};
+        }
+        for (std::size_t i = 0; i < kIso8859_16.size(); ++i) {
+            if (kIso8859_16[i] != 0) {
+                table.single_[0x80 + i] = {kIso8859_16[i], true};
+            }
+        }
+        table.index();
+        return table;
+    }();
+    return encoding == "ISO-8859-16" ? &iso8859_16 : nullptr;
+}
+
+std::shared_ptr<const ByteTable> ByteTable::ofConverter(std::string_view encoding,
+                                                        UConverter* converter) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const ByteTable>, std::less<>> tables;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = tables.find(encoding); found != tables.end()) {
+        return found->second;
+    }
+    std::shared_ptr<const ByteTable> table;
+    if (std::optional<ByteTable> read = ByteTable::read(converter)) {
+        table = std::make_shared<const ByteTable>(std::move(*read));
+    }
+    ucnv_reset(converter);
+    tables.emplace(std::string(encoding), table);
+    return table;
+}
+
+std::optional<ByteTable> ByteTable::read(UConverter* converter) {
+    const UConverterType type = ucnv_getType(converter);
+    const bool singleByte = type == UCNV_SBCS || type == UCNV_LATIN_1;
+    // Shift_JIS, EUC-KR, Big5: one or two bytes a character, no state. (GB18030's four-byte
+    // sequences and EUC-JP's three-byte ones stay with ICU.)
+    const bool doubleByte = (type == UCNV_DBCS || type == UCNV_MBCS) &&
+                            ucnv_getMaxCharSize(converter) == 2 &&
+                            ucnv_getMinCharSize(converter) == 1;
+    if (!singleByte && !doubleByte) {
+        return std::nullopt;
+    }
+    ByteTable table;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        char32_t point = 0;
+        const Decoded decoded = decodeOne(converter, one, point);
+        if (decoded == Decoded::Character) {
+            table.single_[byte] = {point, storedAs(converter, point, one)};
+        } else if (decoded == Decoded::Incomplete) {
+            if (singleByte) {
+                return std::nullopt;
+            }
+            table.lead_[byte] = true;
+        }
+    }
+    if (doubleByte) {
+        table.pairs_.resize(256 * 256);
+        for (std::size_t lead = 0; lead < 256; ++lead) {
+            if (!table.lead_[lead]) {
+                continue;
+            }
+            for (std::size_t trail = 0; trail < 256; ++trail) {
+                const std::string two{static_cast<char>(lead), static_cast<char>(trail)};
+                char32_t point = 0;
+                if (decodeOne(converter, two, point) == Decoded::Character) {
+                    table.pairs_[lead << 8 | trail] = {point, storedAs(converter, point, two)};
+                }
+            }
+        }
+    }
+    table.index();
+    return table;
+}
+
+void ByteTable::index() {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        if (single_[byte].exact) {
+            stored_.push_back({single_[byte].point, std::uint16_t(byte), false});
+        }
+    }
+    for (std::size_t sequence = 0; sequence < pairs_.size(); ++sequence) {
+        if (pairs_[sequence].exact) {
+            stored_.push_back({pairs_[sequence].point, std::uint16_t(sequence), true});
+        }
+    }
+    std::sort(stored_.begin(), stored_.end(),
+              [](const Stored& a, const Stored& b) { return a.point < b.point; });
+    storedInBmp_.assign(0x10000, 0);
+    for (const Stored& stored : stored_) {
+        if (stored.point < 0x10000 && storedInBmp_[stored.point] == 0) {
+            storedInBmp_[stored.point] =
+                stored.sequence | (stored.twoBytes ? kStoredTwo : kStoredOne);
+        }
+    }
+}
+
+const ByteTable::Entry* ByteTable::entryAt(std::string_view bytes, std::size_t& at) const {
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    if (!lead_[byte]) {
+        return &single_[byte];
+    }
+    if (at == bytes.size()) {
+        return nullptr;
+    }
+    return &pairs_[std::size_t(byte) << 8 | static_cast<unsigned char>(bytes[at++])];
+}
+
+template <bool kExactOnly>
+bool ByteTable::decode(std::string_view bytes, std::string& utf8) const {
+    utf8.clear();
+    utf8.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80 && single_[byte].exact && single_[byte].point == byte) {
+            utf8 += static_cast<char>(byte);  // ASCII as itself, where the encoding has it so
+            ++at;
+            continue;
+        }
+        const Entry* entry = entryAt(bytes, at);
+        if (entry == nullptr || entry->point == kNoCharacter || (kExactOnly && !entry->exact)) {
+            return false;
+        }
+        appendUtf8(entry->point, utf8);
+    }
+    return true;
+}
+
+bool ByteTable::toUtf8(std::string_view bytes, std::string& utf8) const {
+    return decode<false>(bytes, utf8);
+}
+
+bool ByteTable::roundTripUtf8(std::string_view bytes, std::string& utf8) const {
+    return decode<true>(bytes, utf8);
+}
+
+std::optional<std::size_t> ByteTable::fromUtf8(std::string_view utf8, std::string& bytes) const {
+    bytes.clear();
+    bytes.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::size_t length = 1;
+        const char32_t point = codePointAt(utf8, at, length);
+        std::uint32_t sequence = point < 0x10000 ? storedInBmp_[point] : 0;
+        if (point >= 0x10000) {
+            const auto found =
+                std::lower_bound(stored_.begin(), stored_.end(), point,
+                                 [](const Stored& stored, char32_t p) { return stored.point < p; });
+            if (found != stored_.end() && found->point == point) {
+                sequence = found->sequence | (found->twoBytes ? kStoredTwo : kStoredOne);
+            }
+        }
+        if (sequence == 0) {
+            return at;
+        }
+        if ((sequence & kStoredTwo) != 0) {
+            bytes += static_cast<char>((sequence >> 8) & 0xFF);
+        }
+        bytes += static_cast<char>(sequence & 0xFF);
+        at += length;
+    }
+    return std::nullopt;
+}
+
+char32_t ByteTable::codePointAt(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t point = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
+    }
+    return point;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Encodings whose characters are one byte, or a lead byte and one more, with no state: what each
+// such sequence decodes to, as a table. ISO-8859-16 comes from the Encoding Standard's own index
+// (ICU has no converter for it); every ICU converter of that kind (windows-1251, Shift_JIS,
+// EUC-KR, Big5...) is read sequence by sequence once, the first time it is opened. A text then
+// converts by lookups, in place of ICU's conversion there and back that every load would
+// otherwise pay, with the same characters and the same promise: a sequence is exact only where
+// ICU stores its character as that sequence again.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct UConverter;
+
+namespace quorvel {
+
+class ByteTable {
+  public:
+    // The table of an encoding ICU has no converter for (the standard's name); none for others.
+    static const ByteTable* of(std::string_view encoding);
+    // The table of an ICU converter of one- and two-byte sequences without state, made once for
+    // each encoding and shared; none for any other kind of converter.
+    static std::shared_ptr<const ByteTable> ofConverter(std::string_view encoding,
+                                                        UConverter* converter);
+
+    // The bytes as UTF-8; false at a sequence that is no character.
+    bool toUtf8(std::string_view bytes, std::string& utf8) const;
+    // The bytes as UTF-8, only where each sequence's character is stored as that sequence again.
+    bool roundTripUtf8(std::string_view bytes, std::string& utf8) const;
+    // Valid UTF-8 as bytes, each character as the one sequence that decodes to it exactly; the
+    // offset in the UTF-8 of the first character that has no such sequence.
+    std::optional<std::size_t> fromUtf8(std::string_view utf8, std::string& bytes) const;
+
+  private:
+    static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+    // What a sequence decodes to, and whether its character is stored as it again.
+    struct Entry {
+        char32_t point = kNoCharacter;
+        bool exact = false;
+    };
+    // A character stored exactly, with its sequence (one byte, or lead << 8 | trail).
+    struct Stored {
+        char32_t point;
+        std::uint16_t sequence;
+        bool twoBytes;
+    };
+
+    ByteTable() = default;
+    static std::optional<ByteTable> read(UConverter* converter);
+    void index();
+    // The entry of the sequence at (moving at past it); none where the text ends in a lead.
+    const Entry* entryAt(std::string_view bytes, std::size_t& at) const;
+    template <bool kExactOnly>
+    bool decode(std::string_view bytes, std::string& utf8) const;
+    // The code point of the valid UTF-8 sequence at, and its length.
+    static char32_t codePointAt(std::string_view utf8, std::size_t at, std::size_t& length);
+
+    std::array<Entry, 256> single_{};
+    std::array<bool, 256> lead_{};
+    // For each lead byte, its 256 trails (empty where the encoding has no lead bytes).
+    std::vector<Entry> pairs_;
+    std::vector<Stored> stored_;  // in code point order
+    // The same for the Basic Multilingual Plane, by code point: the sequence, with kStoredOne or
+    // kStoredTwo set where there is one; the planes above are looked up in stored_.
+    static constexpr std::uint32_t kStoredOne = 1u << 16;
+    static constexpr std::uint32_t kStoredTwo = 1u << 17;
+    std::vector<std::uint32_t> storedInBmp_;
+};
+
+}  // namespace quorvel
