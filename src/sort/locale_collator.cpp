@@ -22,37 +22,45 @@ int32_t icuLength(std::size_t size) {
     return static_cast<int32_t>(size);
 }
 
-}  // namespace
-
-LocaleCollator::LocaleCollator(const std::string& localeId) {
+UCollator* openCollator(const std::string& localeId) {
     UErrorCode status = U_ZERO_ERROR;
-    collator_ = ucol_open(localeId.c_str(), &status);
+    UCollator* collator = ucol_open(localeId.c_str(), &status);
     if (U_FAILURE(status)) {
         throw Exception(std::string("Cannot open the sort order for locale ") + localeId + ": " +
                         u_errorName(status));
     }
     // Secondary strength: base letters and accents count, letter case does not.
-    ucol_setStrength(collator_, UCOL_SECONDARY);
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    return collator;
 }
+
+UCollator* cloneCollator(const UCollator* other) {
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    UCollator* collator = ucol_clone(other, &status);
+#else
+    UCollator* collator = ucol_safeClone(other, nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status)) {
+        throw Exception(std::string("Cannot copy the sort order: ") + u_errorName(status));
+    }
+    return collator;
+}
+
+}  // namespace
+
+LocaleCollator::LocaleCollator(const std::string& localeId)
+    : collator_(openCollator(localeId)), ascii_(collator_) {}
 
 LocaleCollator::~LocaleCollator() {
     ucol_close(collator_);
 }
 
-LocaleCollator::LocaleCollator(const LocaleCollator& other) {
-    UErrorCode status = U_ZERO_ERROR;
-#if U_ICU_VERSION_MAJOR_NUM >= 71
-    collator_ = ucol_clone(other.collator_, &status);
-#else
-    collator_ = ucol_safeClone(other.collator_, nullptr, nullptr, &status);
-#endif
-    if (U_FAILURE(status)) {
-        throw Exception(std::string("Cannot copy the sort order: ") + u_errorName(status));
-    }
-}
+LocaleCollator::LocaleCollator(const LocaleCollator& other)
+    : collator_(cloneCollator(other.collator_)), ascii_(other.ascii_) {}
 
 LocaleCollator::LocaleCollator(LocaleCollator&& other) noexcept
-    : collator_(std::exchange(other.collator_, nullptr)) {}
+    : collator_(std::exchange(other.collator_, nullptr)), ascii_(other.ascii_) {}
 
 int LocaleCollator::compare(std::u16string_view left, std::u16string_view right) const {
     return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(left.data()),
@@ -61,10 +69,17 @@ int LocaleCollator::compare(std::u16string_view left, std::u16string_view right)
 }
 
 int LocaleCollator::compareUtf8(std::string_view left, std::string_view right) const {
+    // Checked first, so that no line too long for ICU is read at all.
+    const int32_t leftLength = icuLength(left.size());
+    const int32_t rightLength = icuLength(right.size());
+    // Most lines of a list of links are ASCII, which a table orders many times faster.
+    const int ranked = ascii_.compare(left, right);
+    if (ranked != AsciiOrder::kUndecided) {
+        return ranked;
+    }
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
-        ucol_strcollUTF8(collator_, left.data(), icuLength(left.size()), right.data(),
-                         icuLength(right.size()), &status);
+        ucol_strcollUTF8(collator_, left.data(), leftLength, right.data(), rightLength, &status);
     if (U_FAILURE(status)) {
         throw Exception(std::string("Cannot compare two lines: ") + u_errorName(status));
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_order.h"
+
 struct UCollator;
 
 namespace quorvel {
@@ -29,6 +31,7 @@ class LocaleCollator {
 
   private:
     UCollator* collator_;
+    AsciiOrder ascii_;
 };
 
 // The collation locale the user's environment names (LC_ALL, then LC_COLLATE, then LANG), as an

@@ -1,0 +1,96 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+struct UCollator;
+
+namespace quorvel {
+
+// A collator's order of lines, decided without it where it can be: for ASCII characters that each
+// make one collation element of their own (no expansion, not ignorable, all with one secondary
+// weight, none starting a contraction with another ASCII character), comparing at secondary
+// strength is comparing their primary weights one character after the other, which a table of
+// ranks does in a few cycles each. Wherever a line holds any other byte before the order is
+// decided, or a character that starts a contraction is followed by one that might end it, the
+// order is left undecided, for the collator itself to compare.
+class AsciiOrder {
+  public:
+    static constexpr int kUndecided = 2;
+
+    // Ranks nothing (so decides nothing) for a collator whose settings make the ranks wrong.
+    explicit AsciiOrder(const UCollator* collator);
+
+    // Negative, zero or positive as left sorts before, with or after right; kUndecided when the
+    // ranks do not tell.
+    int compare(std::string_view left, std::string_view right) const {
+        const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+        std::size_t i = 0;
+        // Lines of a list often start alike for dozens of bytes: those are passed a word at a time.
+        if (printableRanked_) {
+            for (; i + 8 <= common; i += 8) {
+                std::uint64_t a = 0;
+                std::uint64_t b = 0;
+                std::memcpy(&a, left.data() + i, 8);
+                std::memcpy(&b, right.data() + i, 8);
+                if (a != b || !allPrintable(a)) {
+                    break;
+                }
+            }
+        }
+        for (; i < common; ++i) {
+            const std::uint8_t a = rank_[static_cast<unsigned char>(left[i])];
+            const std::uint8_t b = rank_[static_cast<unsigned char>(right[i])];
+            if (a == 0 || b == 0) {
+                return kUndecided;
+            }
+            if (a != b) {
+                if (mayContract(left, i) || mayContract(right, i)) {
+                    return kUndecided;
+                }
+                return a < b ? -1 : 1;
+            }
+        }
+        if (left.size() == right.size()) {
+            return 0;
+        }
+        // The longer line's next character has a primary weight, so it sorts after.
+        const std::string_view longer = left.size() > right.size() ? left : right;
+        if (rank_[static_cast<unsigned char>(longer[common])] == 0 || mayContract(longer, common)) {
+            return kUndecided;
+        }
+        return left.size() < right.size() ? -1 : 1;
+    }
+
+  private:
+    // Whether all 8 bytes lie in ' ' to '~'.
+    static bool allPrintable(std::uint64_t word) {
+        constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+        constexpr std::uint64_t kHighs = kOnes * 0x80;
+        const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+        const std::uint64_t above = (word + kOnes * (0x7f - 0x7e)) | word;
+        return ((below | above) & kHighs) == 0;
+    }
+
+    // Whether the ranked character at line[i], where the order is decided, starts a contraction
+    // (whose other characters are never ASCII) with what follows it. Those before it are all
+    // ranked, so ASCII, and each was followed by a ranked one.
+    bool mayContract(std::string_view line, std::size_t i) const {
+        return startsContraction_[static_cast<unsigned char>(line[i])] && i + 1 < line.size() &&
+               static_cast<unsigned char>(line[i + 1]) >= 0x80;
+    }
+
+    // 0 for a byte not ranked; equal ranks for characters equal in the order (letter case).
+    std::array<std::uint8_t, 256> rank_{};
+    std::array<bool, 256> startsContraction_{};
+    // Whether every character from ' ' to '~' is ranked. One that starts a contraction may be
+    // passed with the rest of a word: what follows it is ranked too, or decides nothing.
+    bool printableRanked_ = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "locale_collator.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+// A piece of a line in UTF-8 and in UTF-16.
+struct Piece {
+    std::string utf8;
+    std::u16string utf16;
+};
+
+// ASCII that orders one character at a time and ASCII that does not (contractions: "ch" in
+// Czech, "l" with a middle dot in Catalan; ignorable controls; digits read as numbers), with
+// letter case, and what may follow an ASCII letter to change its order.
+const Piece kPieces[] = {
+    {"a", u"a"},
+    {"A", u"A"},
+    {"c", u"c"},
+    {"C", u"C"},
+    {"h", u"h"},
+    {"H", u"H"},
+    {"l", u"l"},
+    {"L", u"L"},
+    {"s", u"s"},
+    {"z", u"z"},
+    {"4", u"4"},
+    {"9", u"9"},
+    {"1", u"1"},
+    {" ", u" "},
+    {"-", u"-"},
+    {"/", u"/"},
+    {"\t", u"\t"},
+    {"\x01", u"\x01"},
+    {"\x7f", u"\x7f"},
+    {"aa", u"aa"},
+    {"\xc2\xb7", u"\u00b7"},
+    {"\xcc\x88", u"\u0308"},
+    {"\xc3\xa4", u"\u00e4"},
+    {"\xc3\x9f", u"\u00df"},
+};
+
+// The order of UTF-8 lines, mostly ASCII, is the collator's own order of the same lines in
+// UTF-16, in locales whose tailorings bind ASCII letters together, shift punctuation away or read
+// digits as numbers. Long shared starts send the comparison past whole words of equal bytes.
+TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
+    const std::string locales[] = {"de_DE",
+                                   "",
+                                   "cs_CZ",
+                                   "ca_ES",
+                                   "da_DK",
+                                   "hr_HR",
+                                   "es@collation=traditional",
+                                   "th_TH",
+                                   "en@colNumeric=yes",
+                                   "en@colAlternate=shifted"};
+    std::mt19937 random(7);
+    const auto line = [&](std::string& utf8, std::u16string& utf16) {
+        if (random() % 3 == 0) {
+            utf8 = "<a href=\"https://example.org/";
+            utf16 = u"<a href=\"https://example.org/";
+        }
+        for (std::size_t n = random() % 7; n > 0; --n) {
+            // Mostly ASCII, so that the ASCII order is what decides most comparisons.
+            const Piece& piece =
+                kPieces[random() % 8 == 0 ? random() % std::size(kPieces) : random() % 20];
+            utf8 += piece.utf8;
+            utf16 += piece.utf16;
+        }
+    };
+    for (const std::string& locale : locales) {
+        const LocaleCollator collator(locale);
+        const LocaleCollator copy(collator);
+        for (int i = 0; i < 100000; ++i) {
+            std::string left8;
+            std::string right8;
+            std::u16string left16;
+            std::u16string right16;
+            line(left8, left16);
+            if (random() % 2 == 0) {
+                right8 = left8;
+                right16 = left16;
+            }
+            line(right8, right16);
+            const int expected = sign(collator.compare(left16, right16));
+            ASSERT_EQ(sign(collator.compareUtf8(left8, right8)), expected)
+                << locale << ": " << ::testing::PrintToString(left8) << " against "
+                << ::testing::PrintToString(right8);
+            ASSERT_EQ(sign(copy.compareUtf8(right8, left8)), -expected) << locale;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
