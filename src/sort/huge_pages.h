@@ -13,4 +13,9 @@ namespace quorvel {
 // the system has none to give, nothing changes.
 void adviseHugePages(void* data, std::size_t size);
 
+// Has the system hand out the pages of a part of a buffer not yet written, ready to be written,
+// without writing them: what the first writes would cost, paid here, on as many threads at once
+// as call it for parts of their own. False where the system cannot (nothing is done then).
+bool populatePages(void* data, std::size_t size);
+
 }  // namespace quorvel

@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t kLinesPerThread = 4096;
 // How much merged text there is between two reports of the progress.
 constexpr std::ptrdiff_t kProgressBytes = std::ptrdiff_t{1} << 20;
+// The most threads that ask for memory at once: more wait on one another.
+constexpr std::size_t kPopulatingThreads = 4;
 // The lines sampled to share out the merge, for each thread.
 constexpr std::size_t kSampleLinesPerThread = 256;
 
@@ -42,6 +44,26 @@ char* writeLine(char* out, std::string_view line) {
     *out++ = '\r';
     *out++ = '\n';
     return out;
+}
+
+// Has the system hand out the memory of a buffer not yet written (populatePages), a step at a
+// time on several threads at once, which for a big buffer is much sooner than one page at a time
+// as it is first written; told(bytes) after each step. Where the system cannot, the first writes
+// pay for the pages as before.
+void populateInParallel(char* data, std::size_t size, std::size_t threads,
+                        const std::function<void(std::size_t bytes)>& told) {
+    constexpr std::size_t kStep = std::size_t{16} << 20;
+    std::atomic<std::size_t> nextStep{0};
+    runInParallel(std::min(threads, kPopulatingThreads), [&](std::size_t) {
+        for (std::size_t from = nextStep.fetch_add(kStep); from < size;
+             from = nextStep.fetch_add(kStep)) {
+            const std::size_t step = std::min(kStep, size - from);
+            if (!populatePages(data + from, step)) {
+                nextStep = size;
+            }
+            told(step);
+        }
+    });
 }
 
 // One part of the sort's work, told as it goes: every kProgressBytes of the bytes it passes, and
@@ -82,6 +104,7 @@ enum SortPart : std::size_t {
     kEncoding,   // the text's encoding judged
     kMeasuring,  // the sorted text's size
     kSizing,     // its memory handed out
+    kClearing,   // and cleared
     kCutting,    // the lines cut into runs
     kRunning,    // each run sorted
     kSharing,    // the merge shared out
@@ -89,13 +112,15 @@ enum SortPart : std::size_t {
 };
 
 ProgressParts sortParts(const SortProgress& progress) {
-    return ProgressParts(progress, {114, 370, 38, 10, 2260, 16, 858, 17, 7900});
+    return ProgressParts(progress, {114, 370, 38, 10, 2200, 60, 16, 858, 17, 7900});
 }
 
 // The lines of a text, 8 bytes each, which the sort puts in order where they are.
 class LineTable {
   public:
-    LineTable(std::string_view text, const ProgressParts& parts) : text_(text) {
+    // The plan's threads ask for the table's memory.
+    LineTable(std::string_view text, const SortPlan& plan, const ProgressParts& parts)
+        : text_(text) {
         // Counted first: a table grown line by line would leave the room of its smaller copies
         // taken, memory the C library keeps rather than give back.
         std::size_t count = 0;
@@ -107,6 +132,8 @@ class LineTable {
         counting.finish();
         lines_.reserve(count);
         adviseHugePages(lines_.data(), count * sizeof(PackedLine));
+        populateInParallel(reinterpret_cast<char*>(lines_.data()), count * sizeof(PackedLine),
+                           threadsFor(count, plan), [](std::size_t) {});
         PartTally tabling(parts, kTabling, text.size());
         forEachLine(text, [&](std::string_view line) {
             lines_.emplace_back(text_, line);
@@ -173,10 +200,8 @@ std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t run
 // from all runs, so that a line and all lines equal to it fall into one share.
 std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
                                                const std::vector<std::span<PackedLine>>& runs,
-                                               std::size_t threads, RecordOrder& order) {
-    const auto before = [&](const PackedLine& a, const PackedLine& b) {
-        return order.before(table[a], table[b]);
-    };
+                                               std::size_t threads,
+                                               std::vector<RecordOrder>& orders) {
     std::vector<std::vector<std::size_t>> shareStarts(threads + 1,
                                                       std::vector<std::size_t>(runs.size(), 0));
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -193,15 +218,25 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
             sample.push_back(run[(2 * i + 1) * run.size() / (2 * taken)]);
         }
     }
-    std::sort(sample.begin(), sample.end(), before);
-    for (std::size_t t = 1; t < threads; ++t) {
+    std::sort(sample.begin(), sample.end(), [&](const PackedLine& a, const PackedLine& b) {
+        return orders[0].before(table[a], table[b]);
+    });
+    // Each share's start searched for in every run by a thread of its own, with its own order.
+    runInParallel(threads, [&](std::size_t t) {
+        if (t == 0) {
+            return;
+        }
+        RecordOrder& order = orders[t];
+        const auto before = [&](const PackedLine& a, const PackedLine& b) {
+            return order.before(table[a], table[b]);
+        };
         const PackedLine splitter = sample[t * sample.size() / threads];
         for (std::size_t r = 0; r < runs.size(); ++r) {
             shareStarts[t][r] = static_cast<std::size_t>(
                 std::lower_bound(runs[r].begin(), runs[r].end(), splitter, before) -
                 runs[r].begin());
         }
-    }
+    });
     return shareStarts;
 }
 
@@ -211,7 +246,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
                       const SortProgress& progress) {
     SortedText sorted;
     const ProgressParts parts = sortParts(progress);
-    LineTable table(cutAtNul(text), parts);
+    LineTable table(cutAtNul(text), plan, parts);
     {
         PartTally encoding(parts, kEncoding, table.text().size());
         sorted.encoding = encodingInPieces(table.text(), encoding);
@@ -229,10 +264,17 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     }
     sorted.text.reserve(size);
     adviseHugePages(sorted.text.data(), size);
-    // Sized a step at a time: the system hands out and clears the memory as it is first touched,
-    // which for a big list takes seconds, and a stop must not wait for all of it.
+    // The system hands out and clears the memory as it is first touched, which for a big list
+    // takes seconds, much of them spent waiting on the machine underneath: it comes sooner asked
+    // for on several threads. Then it is cleared as the string is sized, a step at a time: a stop
+    // must not wait for all of it.
     constexpr std::size_t kSizingStep = std::size_t{16} << 20;
-    PartTally sizing(parts, kSizing, size);
+    std::atomic<std::size_t> populatedBytes{0};
+    populateInParallel(
+        sorted.text.data(), size, threadsFor(lines.size(), plan),
+        [&](std::size_t bytes) { parts.tell(kSizing, populatedBytes += bytes, size); });
+    parts.tell(kSizing, size, size);
+    PartTally sizing(parts, kClearing, size);
     while (sorted.text.size() < size) {
         const std::size_t step = std::min(kSizingStep, size - sorted.text.size());
         sorted.text.resize(sorted.text.size() + step);
@@ -285,7 +327,7 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     // Then each thread merges its share of every run into its place in the result, which starts
     // where the shares before it end.
     const std::vector<std::vector<std::size_t>> shareStarts =
-        shareOut(table, runs, threads, orders[0]);
+        shareOut(table, runs, threads, orders);
     const auto shareOf = [&](std::size_t thread) {
         std::vector<SortedRun> share;
         for (std::size_t r = 0; r < runs.size(); ++r) {
