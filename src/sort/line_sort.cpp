@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -23,6 +25,8 @@ namespace {
 
 // Below this many lines for each, another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 4096;
+// About the bytes of a line, for sharing out a text before its lines are counted.
+constexpr std::size_t kBytesPerLine = 64;
 // How much merged text there is between two reports of the progress.
 constexpr std::ptrdiff_t kProgressBytes = std::ptrdiff_t{1} << 20;
 // The most threads that ask for memory at once: more wait on one another.
@@ -115,36 +119,110 @@ ProgressParts sortParts(const SortProgress& progress) {
     return ProgressParts(progress, {114, 370, 38, 10, 2200, 60, 16, 858, 17, 7900});
 }
 
+// One part of the sort's work done by several threads at once, each telling the bytes it passes
+// through a Teller of its own: every kProgressBytes, of the whole part's.
+class SharedTally {
+  public:
+    SharedTally(const ProgressParts& parts, std::size_t index, std::size_t total)
+        : parts_(parts), index_(index), total_(total) {
+        parts_.tell(index_, 0, total_);
+    }
+    void finish() { parts_.tell(index_, total_, total_); }
+
+    class Teller {
+      public:
+        explicit Teller(SharedTally& tally) : tally_(tally) {}
+        void passed(std::size_t bytes) {
+            sinceTold_ += bytes;
+            if (sinceTold_ >= static_cast<std::size_t>(kProgressBytes)) {
+                tally_.parts_.tell(tally_.index_, tally_.done_ += sinceTold_, tally_.total_);
+                sinceTold_ = 0;
+            }
+        }
+
+      private:
+        SharedTally& tally_;
+        std::size_t sinceTold_ = 0;
+    };
+
+  private:
+    const ProgressParts& parts_;
+    std::size_t index_;
+    std::size_t total_;
+    std::atomic<std::size_t> done_{0};
+};
+
+// The text in consecutive pieces of whole lines, one for each of the plan's threads: each ends
+// after a line feed, which ends a line whatever comes next, or at the text's end.
+std::vector<std::string_view> piecesOf(std::string_view text, const SortPlan& plan) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count =
+        plan.threads != 0
+            ? plan.threads
+            : std::clamp<std::size_t>(text.size() / (kLinesPerThread * kBytesPerLine), 1, cores);
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    for (std::size_t p = 0; p < count; ++p) {
+        const std::size_t left = count - p;
+        const std::size_t end =
+            left == 1 ? text.size()
+                      : std::max(from, pieceEnd(text, from, (text.size() - from) / left));
+        pieces.push_back(text.substr(from, end - from));
+        from = end;
+    }
+    return pieces;
+}
+
 // The lines of a text, 8 bytes each, which the sort puts in order where they are.
 class LineTable {
   public:
-    // The plan's threads ask for the table's memory.
+    // Found on the plan's threads, a piece of the text each.
     LineTable(std::string_view text, const SortPlan& plan, const ProgressParts& parts)
         : text_(text) {
+        const std::vector<std::string_view> pieces = piecesOf(text, plan);
         // Counted first: a table grown line by line would leave the room of its smaller copies
         // taken, memory the C library keeps rather than give back.
-        std::size_t count = 0;
-        PartTally counting(parts, kCounting, text.size());
-        forEachLine(text, [&](std::string_view line) {
-            ++count;
-            counting.passed(line.size() + 1);
+        std::vector<std::size_t> counts(pieces.size(), 0);
+        SharedTally counting(parts, kCounting, text.size());
+        runInParallel(pieces.size(), [&](std::size_t p) {
+            SharedTally::Teller told(counting);
+            forEachLine(pieces[p], [&](std::string_view line) {
+                ++counts[p];
+                told.passed(line.size() + 1);
+            });
         });
         counting.finish();
-        lines_.reserve(count);
-        adviseHugePages(lines_.data(), count * sizeof(PackedLine));
-        populateInParallel(reinterpret_cast<char*>(lines_.data()), count * sizeof(PackedLine),
-                           threadsFor(count, plan), [](std::size_t) {});
-        PartTally tabling(parts, kTabling, text.size());
-        forEachLine(text, [&](std::string_view line) {
-            lines_.emplace_back(text_, line);
-            tabling.passed(line.size() + 1);
+        std::vector<std::size_t> firsts(pieces.size() + 1, 0);
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            firsts[p + 1] = firsts[p] + counts[p];
+        }
+        size_ = firsts.back();
+        lines_ = std::make_unique_for_overwrite<PackedLine[]>(size_);
+        adviseHugePages(lines_.get(), size_ * sizeof(PackedLine));
+        populateInParallel(reinterpret_cast<char*>(lines_.get()), size_ * sizeof(PackedLine),
+                           pieces.size(), [](std::size_t) {});
+        std::vector<std::size_t> joined(pieces.size(), 0);
+        SharedTally tabling(parts, kTabling, text.size());
+        runInParallel(pieces.size(), [&](std::size_t p) {
+            SharedTally::Teller told(tabling);
+            PackedLine* out = lines_.get() + firsts[p];
+            forEachLine(pieces[p], [&](std::string_view line) {
+                *out++ = PackedLine(text_, line);
+                joined[p] += line.size() + 2;
+                told.passed(line.size() + 1);
+            });
         });
         tabling.finish();
+        for (const std::size_t bytes : joined) {
+            joinedSize_ += bytes;
+        }
     }
 
     std::string_view text() const { return text_; }
-    std::vector<PackedLine>& lines() { return lines_; }
+    std::span<PackedLine> lines() { return {lines_.get(), size_}; }
     std::string_view operator[](const PackedLine& line) const { return line.in(text_); }
+    // The bytes all lines take once joined, each with its CR LF.
+    std::size_t joinedSize() const { return joinedSize_; }
 
     // The bytes the lines take once joined, each with its CR LF.
     std::size_t joinedSize(std::span<const PackedLine> lines) const {
@@ -157,7 +235,9 @@ class LineTable {
 
   private:
     std::string_view text_;
-    std::vector<PackedLine> lines_;
+    std::unique_ptr<PackedLine[]> lines_;
+    std::size_t size_ = 0;
+    std::size_t joinedSize_ = 0;
 };
 
 // The text's encoding (detectEncoding's), judged a piece at a time (pieceEnd's): no UTF-8
@@ -178,7 +258,7 @@ ByteEncoding encodingInPieces(std::string_view text, PartTally& tally) {
 // together in memory.
 std::vector<std::span<PackedLine>> cutIntoRuns(LineTable& table, std::size_t runBytes,
                                                PartTally& tally) {
-    std::vector<PackedLine>& lines = table.lines();
+    const std::span<PackedLine> lines = table.lines();
     std::vector<std::span<PackedLine>> runs;
     std::size_t start = 0;
     while (start < lines.size()) {
@@ -240,6 +320,22 @@ std::vector<std::vector<std::size_t>> shareOut(const LineTable& table,
     return shareStarts;
 }
 
+// The CRs and LFs of text, in blocks too short for a count of one byte to overflow, which the
+// compiler counts many bytes at a time (a count as wide as the result, a byte at a time).
+std::size_t breakBytes(std::string_view text) {
+    constexpr std::size_t kBlock = 255;
+    std::size_t count = 0;
+    for (std::size_t from = 0; from < text.size(); from += kBlock) {
+        const std::size_t end = std::min(from + kBlock, text.size());
+        std::uint8_t inBlock = 0;
+        for (std::size_t i = from; i < end; ++i) {
+            inBlock = static_cast<std::uint8_t>(inBlock + (text[i] == '\r') + (text[i] == '\n'));
+        }
+        count += inBlock;
+    }
+    return count;
+}
+
 }  // namespace
 
 SortedText sortedText(std::string_view text, const LocaleCollator& collator, const SortPlan& plan,
@@ -252,16 +348,10 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
         sorted.encoding = encodingInPieces(table.text(), encoding);
         encoding.finish();
     }
-    std::vector<PackedLine>& lines = table.lines();
+    const std::span<PackedLine> lines = table.lines();
     // Every thread writes its share straight into its place in the result.
-    // Measured a slice at a time, each told.
-    constexpr std::size_t kSliceLines = std::size_t{1} << 16;
-    std::size_t size = 0;
-    for (std::size_t from = 0; from < lines.size(); from += kSliceLines) {
-        const std::size_t sliceLines = std::min(kSliceLines, lines.size() - from);
-        size += table.joinedSize(std::span<const PackedLine>(lines).subspan(from, sliceLines));
-        parts.tell(kMeasuring, from + sliceLines, lines.size());
-    }
+    const std::size_t size = table.joinedSize();
+    parts.tell(kMeasuring, 1, 1);
     sorted.text.reserve(size);
     adviseHugePages(sorted.text.data(), size);
     // The system hands out and clears the memory as it is first touched, which for a big list
@@ -365,13 +455,12 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
 
 std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress) {
     // Every CR and every LF may end a line, and the last line may have no break. Counted a piece
-    // at a time, each byte value on its own (which the compiler does many bytes at a time).
+    // at a time.
     std::size_t breaks = 0;
     constexpr auto kPieceBytes = static_cast<std::size_t>(kProgressBytes);
     for (std::size_t from = 0; from < text.size(); from += kPieceBytes) {
         const std::string_view piece = text.substr(from, kPieceBytes);
-        breaks += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\r') +
-                                           std::count(piece.begin(), piece.end(), '\n'));
+        breaks += breakBytes(piece);
         if (progress) {
             progress(from + piece.size(), text.size());
         }

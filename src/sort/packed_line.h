@@ -17,6 +17,8 @@ namespace quorvel {
 // its length for the text's next line break to tell.
 class PackedLine {
   public:
+    // One to be given a line before use: tables are filled in pieces, by several threads.
+    PackedLine() = default;
     // line lies in text, and ends where a line of text ends.
     PackedLine(std::string_view text, std::string_view line) {
         const auto offset = static_cast<std::uint64_t>(line.data() - text.data());
