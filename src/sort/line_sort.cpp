@@ -186,10 +186,13 @@ class LineTable {
         SharedTally counting(parts, kCounting, text.size());
         runInParallel(pieces.size(), [&](std::size_t p) {
             SharedTally::Teller told(counting);
+            // Counted here and stored once: the counts of all pieces share a cache line.
+            std::size_t count = 0;
             forEachLine(pieces[p], [&](std::string_view line) {
-                ++counts[p];
+                ++count;
                 told.passed(line.size() + 1);
             });
+            counts[p] = count;
         });
         counting.finish();
         std::vector<std::size_t> firsts(pieces.size() + 1, 0);
@@ -206,11 +209,13 @@ class LineTable {
         runInParallel(pieces.size(), [&](std::size_t p) {
             SharedTally::Teller told(tabling);
             PackedLine* out = lines_.get() + firsts[p];
+            std::size_t bytes = 0;
             forEachLine(pieces[p], [&](std::string_view line) {
                 *out++ = PackedLine(text_, line);
-                joined[p] += line.size() + 2;
+                bytes += line.size() + 2;
                 told.passed(line.size() + 1);
             });
+            joined[p] = bytes;
         });
         tabling.finish();
         for (const std::size_t bytes : joined) {
