@@ -26,11 +26,42 @@ bool ranksHold(const UCollator* collator) {
         ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE &&
         ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) == UCOL_OFF &&
         ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) == UCOL_OFF;
-    return plain && U_SUCCESS(status);
+    return plain && U_SUCCESS(status) != 0;
 }
 
 bool isAscii(UChar unit) {
     return unit < kAsciiEnd;
+}
+
+// Marks the ASCII characters of one item of such a set (a range of characters, or a string).
+bool markItem(const USet* set, int32_t item, std::bitset<kAsciiEnd>& entangled,
+              std::bitset<kAsciiEnd>& starters) {
+    UChar32 start = 0;
+    UChar32 end = 0;
+    constexpr int32_t kCapacity = 64;
+    UChar text[kCapacity];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uset_getItem(set, item, &start, &end, text, kCapacity, &status);
+    if (U_FAILURE(status)) {
+        return false;
+    }
+    if (length == 0) {
+        for (UChar32 c = start; c <= end && c < kAsciiEnd; ++c) {
+            entangled.set(static_cast<std::size_t>(c));
+        }
+    } else if (length == 1 || isAscii(text[0])) {
+        const bool asciiAfter = std::any_of(text + 1, text + length, isAscii);
+        if (length == 1 || asciiAfter) {
+            for (int32_t i = 0; i < length; ++i) {
+                if (isAscii(text[i])) {
+                    entangled.set(text[i]);
+                }
+            }
+        } else {
+            starters.set(text[0]);
+        }
+    }
+    return true;
 }
 
 // The ASCII characters whose order is more than their own element: those in a contraction (or a
@@ -43,37 +74,15 @@ bool markEntangled(const UCollator* collator, std::bitset<kAsciiEnd>& entangled,
     const std::unique_ptr<USet, decltype(closeSet)> contractions(uset_openEmpty(), closeSet);
     const std::unique_ptr<USet, decltype(closeSet)> expansions(uset_openEmpty(), closeSet);
     UErrorCode status = U_ZERO_ERROR;
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), UBool{1},
                                       &status);
     if (U_FAILURE(status)) {
         return false;
     }
     for (const USet* set : {contractions.get(), expansions.get()}) {
         for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
-            UChar32 start = 0;
-            UChar32 end = 0;
-            constexpr int32_t kCapacity = 64;
-            UChar text[kCapacity];
-            status = U_ZERO_ERROR;
-            const int32_t length = uset_getItem(set, item, &start, &end, text, kCapacity, &status);
-            if (U_FAILURE(status)) {
+            if (!markItem(set, item, entangled, starters)) {
                 return false;
-            }
-            if (length == 0) {
-                for (UChar32 c = start; c <= end && c < kAsciiEnd; ++c) {
-                    entangled.set(static_cast<std::size_t>(c));
-                }
-            } else if (length == 1 || isAscii(text[0])) {
-                const bool asciiAfter = std::any_of(text + 1, text + length, isAscii);
-                if (length == 1 || asciiAfter) {
-                    for (int32_t i = 0; i < length; ++i) {
-                        if (isAscii(text[i])) {
-                            entangled.set(text[i]);
-                        }
-                    }
-                } else {
-                    starters.set(text[0]);
-                }
             }
         }
     }
@@ -90,7 +99,7 @@ bool singleElement(const UCollator* collator, UChar c, int32_t& element) {
     element = ucol_next(elements, &status);
     const int32_t after = ucol_next(elements, &status);
     ucol_closeElements(elements);
-    return U_SUCCESS(status) && element != UCOL_NULLORDER && after == UCOL_NULLORDER;
+    return U_SUCCESS(status) != 0 && element != UCOL_NULLORDER && after == UCOL_NULLORDER;
 }
 
 }  // namespace

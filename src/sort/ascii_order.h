@@ -30,20 +30,7 @@ class AsciiOrder {
     // ranks do not tell.
     int compare(std::string_view left, std::string_view right) const {
         const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-        std::size_t i = 0;
-        // Lines of a list often start alike for dozens of bytes: those are passed a word at a time.
-        if (printableRanked_) {
-            for (; i + 8 <= common; i += 8) {
-                std::uint64_t a = 0;
-                std::uint64_t b = 0;
-                std::memcpy(&a, left.data() + i, 8);
-                std::memcpy(&b, right.data() + i, 8);
-                if (a != b || !allPrintable(a)) {
-                    break;
-                }
-            }
-        }
-        for (; i < common; ++i) {
+        for (std::size_t i = alikeStart(left, right, common); i < common; ++i) {
             const std::uint8_t a = rank_[static_cast<unsigned char>(left[i])];
             const std::uint8_t b = rank_[static_cast<unsigned char>(right[i])];
             if (a == 0 || b == 0) {
@@ -68,6 +55,24 @@ class AsciiOrder {
     }
 
   private:
+    // How far the two lines start with the same printable bytes, a word at a time: lines of a
+    // list often start alike for dozens of bytes.
+    std::size_t alikeStart(std::string_view left, std::string_view right,
+                           std::size_t common) const {
+        std::size_t i = 0;
+        if (printableRanked_) {
+            for (; i + 8 <= common; i += 8) {
+                std::uint64_t a = 0;
+                std::uint64_t b = 0;
+                std::memcpy(&a, left.data() + i, 8);
+                std::memcpy(&b, right.data() + i, 8);
+                if (a != b || !allPrintable(a)) {
+                    break;
+                }
+            }
+        }
+        return i;
+    }
     // Whether all 8 bytes lie in ' ' to '~'.
     static bool allPrintable(std::uint64_t word) {
         constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;

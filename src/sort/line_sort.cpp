@@ -334,7 +334,8 @@ std::size_t breakBytes(std::string_view text) {
         const std::size_t end = std::min(from + kBlock, text.size());
         std::uint8_t inBlock = 0;
         for (std::size_t i = from; i < end; ++i) {
-            inBlock = static_cast<std::uint8_t>(inBlock + (text[i] == '\r') + (text[i] == '\n'));
+            inBlock = static_cast<std::uint8_t>(inBlock + static_cast<int>(text[i] == '\r') +
+                                                static_cast<int>(text[i] == '\n'));
         }
         count += inBlock;
     }

@@ -130,7 +130,7 @@ std::optional<ByteTable> ByteTable::read(UConverter* converter) {
         }
     }
     if (doubleByte) {
-        table.pairs_.resize(256 * 256);
+        table.pairs_.resize(std::size_t{256} * 256);
         for (std::size_t lead = 0; lead < 256; ++lead) {
             if (!table.lead_[lead]) {
                 continue;

@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 int sign(int value) {
-    return (value > 0) - (value < 0);
+    return static_cast<int>(value > 0) - static_cast<int>(value < 0);
 }
 
 // A piece of a line in UTF-8 and in UTF-16.
@@ -81,7 +81,8 @@ TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
     };
     for (const std::string& locale : locales) {
         const LocaleCollator collator(locale);
-        const LocaleCollator copy(collator);
+        // A collator copied keeps its ranks.
+        const LocaleCollator copy(collator);  // NOLINT(performance-unnecessary-copy-initialization)
         for (int i = 0; i < 100000; ++i) {
             std::string left8;
             std::string right8;
