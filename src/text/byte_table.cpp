@@ -213,8 +213,8 @@ std::optional<std::size_t> ByteTable::fromUtf8(std::string_view utf8, std::strin
     bytes.clear();
     bytes.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        std::size_t length = 1;
-        const char32_t point = codePointAt(utf8, at, length);
+        const std::size_t length = std::min(utf8SequenceLength(utf8[at]), utf8.size() - at);
+        const char32_t point = utf8CodePoint(utf8.substr(at, length));
         std::uint32_t sequence = point < 0x10000 ? storedInBmp_[point] : 0;
         if (point >= 0x10000) {
             const auto found =
@@ -234,20 +234,6 @@ std::optional<std::size_t> ByteTable::fromUtf8(std::string_view utf8, std::strin
         at += length;
     }
     return std::nullopt;
-}
-
-char32_t ByteTable::codePointAt(std::string_view utf8, std::size_t at, std::size_t& length) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    }
-    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t point = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
-        point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
-    }
-    return point;
 }
 
 }  // namespace quorvel

@@ -62,8 +62,6 @@ class ByteTable {
     const Entry* entryAt(std::string_view bytes, std::size_t& at) const;
     template <bool kExactOnly>
     bool decode(std::string_view bytes, std::string& utf8) const;
-    // The code point of the valid UTF-8 sequence at, and its length.
-    static char32_t codePointAt(std::string_view utf8, std::size_t at, std::size_t& length);
 
     std::array<Entry, 256> single_{};
     std::array<bool, 256> lead_{};

@@ -12,6 +12,7 @@
 
 #include "byte_table.h"
 #include "page_encoding.h"
+#include "text_codec.h"
 
 namespace quorvel {
 
@@ -80,21 +81,6 @@ bool convert(UConverter* to, UConverter* from, std::string_view input, std::stri
     }
 }
 
-// The length of the UTF-8 sequence a byte starts, and a valid sequence's code point.
-std::size_t sequenceLength(char lead) {
-    const auto byte = static_cast<unsigned char>(lead);
-    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-}
-
-char32_t codePoint(std::string_view sequence) {
-    static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
-    char32_t value = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size() - 1];
-    for (std::size_t i = 1; i < sequence.size(); ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3Fu);
-    }
-    return value;
-}
-
 }  // namespace
 
 bool decodedByCodec(std::string_view encoding) {
@@ -152,9 +138,9 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
             return bytes;
         }
         const std::string_view before = utf8.substr(0, *at);
-        const std::size_t length = std::min(sequenceLength(utf8[*at]), utf8.size() - *at);
+        const std::size_t length = std::min(utf8SequenceLength(utf8[*at]), utf8.size() - *at);
         Unstorable unstorable;
-        unstorable.character = codePoint(utf8.substr(*at, length));
+        unstorable.character = utf8CodePoint(utf8.substr(*at, length));
         unstorable.line =
             1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
         unstorable.offset = *at;
@@ -178,10 +164,10 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
         const std::string_view text = utf8.substr(lineStart, lineEnd - lineStart);
         if (!storesExactly(text)) {
             for (std::size_t at = 0; at < text.size();) {
-                const std::size_t length = std::min(sequenceLength(text[at]), text.size() - at);
+                const std::size_t length = std::min(utf8SequenceLength(text[at]), text.size() - at);
                 const std::string_view one = text.substr(at, length);
                 if (!storesExactly(one)) {
-                    unstorable = {codePoint(one), line, lineStart + at};
+                    unstorable = {utf8CodePoint(one), line, lineStart + at};
                     return unstorable;
                 }
                 at += length;

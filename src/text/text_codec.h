@@ -34,6 +34,10 @@ bool readsAsAscii(std::string_view bytes);
 
 // Appends a code point's UTF-8 form.
 void appendUtf8(char32_t c, std::string& out);
+// The length of the UTF-8 sequence a byte starts (1 for any byte no longer sequence starts), and
+// a valid sequence's code point.
+std::size_t utf8SequenceLength(char lead);
+char32_t utf8CodePoint(std::string_view sequence);
 
 // Windows-1252 bytes as UTF-8.
 std::string windows1252ToUtf8(std::string_view bytes);

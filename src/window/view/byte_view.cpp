@@ -63,18 +63,10 @@ UnstorableCharacter notInWindows1252(std::string_view utf8) {
     std::string ignored;
     std::size_t line = 1;
     for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t length = utf8SequenceLength(utf8[at]);
         const std::string_view one = utf8.substr(at, length);
         if (!utf8ToWindows1252(one, ignored)) {
-            std::u16string utf16;
-            decodeAppend(one, ByteEncoding::Utf8, utf16);
-            char32_t character = utf16.empty() ? 0 : utf16[0];
-            if (utf16.size() == 2) {
-                character =
-                    0x10000 + ((char32_t(utf16[0]) - 0xD800) << 10) + (char32_t(utf16[1]) - 0xDC00);
-            }
-            return {character, line, "windows-1252"};
+            return {utf8CodePoint(one), line, "windows-1252"};
         }
         if (utf8[at] == '\n') {
             ++line;

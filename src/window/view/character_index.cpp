@@ -5,6 +5,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArray>
 #include <algorithm>
 
 namespace quorvel {
@@ -54,6 +55,16 @@ long positionOfOffset(QsciScintilla& view, long offset) {
             send(view, QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, units - 1);
     }
     return position;
+}
+
+QString textBetween(const QsciScintilla& view, long from, long to) {
+    if (to <= from) {
+        return {};
+    }
+    // Scintilla ends the range with a NUL.
+    QByteArray bytes(qsizetype(to - from + 1), Qt::Uninitialized);
+    view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
+    return QString::fromUtf8(bytes.constData(), qsizetype(to - from));
 }
 
 long characterCount(QsciScintilla& view) {

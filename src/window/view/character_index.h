@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QString>
+
 class QsciScintilla;
 
 namespace quorvel {
@@ -20,5 +22,8 @@ long offsetOfPosition(QsciScintilla& view, long position);
 // The position of the character that offset falls in (its start, for half a surrogate pair).
 long positionOfOffset(QsciScintilla& view, long offset);
 long characterCount(QsciScintilla& view);
+
+// The text between two byte positions, as a QString (copied, not moving the editor's gap).
+QString textBetween(const QsciScintilla& view, long from, long to);
 
 }  // namespace quorvel

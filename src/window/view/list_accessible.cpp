@@ -45,7 +45,7 @@ class ListAccessible : public QAccessibleWidget,
     using QAccessibleWidget::text;
     int characterCount() const override { return toInt(quorvel::characterCount(view())); }
     QString text(int startOffset, int endOffset) const override {
-        return textBetween(positionOf(startOffset), positionOf(endOffset));
+        return textBetween(view(), positionOf(startOffset), positionOf(endOffset));
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                          int* endOffset) const override {
@@ -180,18 +180,10 @@ class ListAccessible : public QAccessibleWidget,
     long positionOf(int offset) const {
         return offset < 0 ? length() : positionOfOffset(view(), offset);
     }
-    QString textBetween(long from, long to) const {
-        if (to <= from) {
-            return {};
-        }
-        QByteArray bytes(qsizetype(to - from + 1), Qt::Uninitialized);  // and Scintilla's NUL
-        view().SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
-        return QString::fromUtf8(bytes.constData(), qsizetype(to - from));
-    }
     QString told(long from, long to, int* startOffset, int* endOffset) const {
         *startOffset = offsetOf(from);
         *endOffset = offsetOf(to);
-        return textBetween(from, to);
+        return textBetween(view(), from, to);
     }
 
     // The character, word or line position is in. A line is told with its break; the view has

@@ -4,7 +4,6 @@
 #include "list_edit.h"
 
 #include <QAccessible>
-#include <QByteArray>
 #include <algorithm>
 #include <utility>
 
@@ -36,16 +35,6 @@ long characterStart(const QsciScintilla& view, long position) {
     }
     return send(view, QsciScintillaBase::SCI_POSITIONBEFORE,
                 send(view, QsciScintillaBase::SCI_POSITIONAFTER, position));
-}
-
-QString textBetween(const QsciScintilla& view, long from, long to) {
-    if (to <= from) {
-        return {};
-    }
-    // Scintilla ends the range with a NUL.
-    QByteArray bytes(qsizetype(to - from + 1), Qt::Uninitialized);
-    view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
-    return QString::fromUtf8(bytes.constData(), qsizetype(to - from));
 }
 
 }  // namespace
