@@ -315,12 +315,12 @@ void run(benchmark::State& state, const std::string& name, const Case& timed) {
     state.counters["list_MB"] = double(theBench->bytes()) / 1e6;
 }
 
-void add(const std::string& name, Case timed) {
+void add(const std::string& name, Case timed, int times = repetitions()) {
     benchmark::RegisterBenchmark(
         name.c_str(), [name, timed](benchmark::State& state) { run(state, name, timed); })
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(repetitions())
+        ->Repetitions(times)
         ->DisplayAggregatesOnly(true)
         ->ComputeStatistics(
             "max",
@@ -480,6 +480,18 @@ void addKeyCases() {
 }
 
 void addReaderCases() {
+    // Once: a screen reader starts listening on the big list, and its first question is answered
+    // (the view's character index is there from the list's loading, not made now).
+    add(
+        "reader/start/characterCount",
+        [] {
+            const auto start = Clock::now();
+            const int count = theBench->reader().characterCount();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            check(count > 0, "the reader's first count is the text's");
+            return seconds;
+        },
+        1);
     add("reader/characterCount", [] {
         QAccessibleTextInterface& text = theBench->reader();
         int count = 0;

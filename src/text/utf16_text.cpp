@@ -3,8 +3,10 @@
 
 #include "utf16_text.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text_codec.h"
 
@@ -19,7 +21,54 @@ bool isLow(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// Of the bytes' high bits, one per byte, those of the bytes each test picks.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+int continuationBytes(std::uint64_t word) {
+    // 10xxxxxx: the high bit set and the next one clear.
+    return std::popcount(word & ~(word << 1) & kHighBits);
+}
+
+int fourByteLeads(std::uint64_t word) {
+    // 11110xxx and above: the four high bits set.
+    return std::popcount(word & (word << 1) & (word << 2) & (word << 3) & kHighBits);
+}
+
 }  // namespace
+
+std::size_t utf16Length(std::string_view utf8) {
+    // Eight bytes at a time: a gigabyte list is counted as it is loaded.
+    std::size_t units = utf8.size();
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= utf8.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        units -= static_cast<std::size_t>(continuationBytes(word));
+        units += static_cast<std::size_t>(fourByteLeads(word));
+    }
+    for (; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        units -= (byte & 0xC0) == 0x80 ? 1 : 0;
+        units += byte >= 0xF0 ? 1 : 0;
+    }
+    return units;
+}
+
+std::size_t utf8LengthOfUnits(std::string_view utf8, std::size_t units) {
+    std::size_t counted = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        const std::size_t after = counted + (byte >= 0xF0 ? 2 : 1);
+        if (after > units) {
+            return at;
+        }
+        counted = after;
+    }
+    return utf8.size();
+}
 
 std::string utf16ToUtf8(std::string_view units, bool bigEndian) {
     constexpr char32_t kReplacement = 0xFFFD;

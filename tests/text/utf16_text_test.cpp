@@ -60,5 +60,36 @@ TEST(Utf16ToUtf8, decodesAsBrowsersDoWithUFFFDForEachBadUnit) {
     }
 }
 
+TEST(Utf16Length, countsWhatUtf16MakesOfEachCharacterAndAddsUpAcrossAnyCut) {
+    // One, two, three and four UTF-8 bytes, in every place of an eight-byte word.
+    const std::string characters = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";  // a é 中 😀
+    const std::size_t charactersUnits = 1 + 1 + 1 + 2;
+    for (std::size_t lead = 0; lead < 8; ++lead) {
+        std::string text(lead, 'x');
+        for (int i = 0; i < 5; ++i) {
+            text += characters;
+        }
+        SCOPED_TRACE(lead);
+        const std::size_t units = lead + 5 * charactersUnits;
+        EXPECT_EQ(utf16Length(text), units);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            ASSERT_EQ(utf16Length(std::string_view(text).substr(0, cut)) +
+                          utf16Length(std::string_view(text).substr(cut)),
+                      units)
+                << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(utf16Length(""), 0U);
+}
+
+TEST(Utf8LengthOfUnits, findsTheCharacterThatManyUnitsInAndAPairsStartForItsSecondUnit) {
+    const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD";  // a é 😀 中
+    const std::size_t lengths[] = {0, 1, 3, 3, 7, 10, 10};             // for 0 to 6 units
+    for (std::size_t units = 0; units < std::size(lengths); ++units) {
+        EXPECT_EQ(utf8LengthOfUnits(text, units), lengths[units]) << units << " units";
+    }
+    EXPECT_EQ(utf8LengthOfUnits("", 3), 0U);
+}
+
 }  // namespace
 }  // namespace quorvel

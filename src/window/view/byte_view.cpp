@@ -91,7 +91,7 @@ ByteView::ByteView(ListEdit& widget, const MemoryGauge& memory, std::function<vo
       showing_(std::move(showing)) {
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
-    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
+    show(reinterpret_cast<void*>(document), {}, ByteEncoding::Utf8);
 }
 
 ByteView::~ByteView() {
@@ -149,7 +149,9 @@ bool ByteView::restoreHeldText() {
     HeldText held = std::exchange(held_, {});
     holding_ = false;
     void* replaced = nullptr;
-    onThreadOf(&widget_, [&] { replaced = attach(held.document, held.encoding, held.cuts); });
+    onThreadOf(&widget_, [&] {
+        replaced = attach(held.document, held.characters, held.encoding, held.cuts);
+    });
     releaseLater(replaced);
     decodedFrom_ = ByteBuffer();
     listCodec_.reset();
@@ -163,7 +165,7 @@ void ByteView::showEmpty() {
     abandon();
     const long document =
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
-    show(reinterpret_cast<void*>(document), ByteEncoding::Utf8);
+    show(reinterpret_cast<void*>(document), {}, ByteEncoding::Utf8);
     listCodec_.reset();
 }
 
@@ -463,19 +465,20 @@ void ByteView::finishLoader(ByteEncoding encoding) {
         dropLoader();
         throw;
     }
-    void* document = loader_->finish();
+    DocumentLoader::Loaded loaded = loader_->finish();
     loader_.reset();
-    show(document, encoding, cutter_.take());
+    show(loaded.document, std::move(loaded.characters), encoding, cutter_.take());
 }
 
-void ByteView::show(void* document, ByteEncoding encoding, CutLines cuts) {
+void ByteView::show(void* document, CharacterBlocks characters, ByteEncoding encoding,
+                    CutLines cuts) {
     const ByteEncoding previousEncoding = encoding_;
     void* previous = nullptr;
-    onThreadOf(&widget_, [&] { previous = attach(document, encoding, cuts); });
+    onThreadOf(&widget_, [&] { previous = attach(document, characters, encoding, cuts); });
     if (holding_ && held_.document == nullptr) {
         // attach() gave us the reference the widget had.
-        held_ = {previous, previousEncoding, listCodec_ ? listCodec_->encoding() : std::string(),
-                 std::move(cuts)};
+        held_ = {previous, std::move(characters), previousEncoding,
+                 listCodec_ ? listCodec_->encoding() : std::string(), std::move(cuts)};
         return;
     }
     releaseLater(previous);
@@ -596,13 +599,14 @@ void ByteView::startLoading(std::string_view bytes, ByteEncoding encoding, std::
     load(bytes, encoding == ByteEncoding::Windows1252);
 }
 
-void* ByteView::attach(void* document, ByteEncoding encoding, CutLines& cuts) {
+void* ByteView::attach(void* document, CharacterBlocks& characters, ByteEncoding encoding,
+                       CutLines& cuts) {
     // Screen readers are told of the new text only while one listens: the old text's start is
     // read for them.
     const QString oldHead = QAccessible::isActive() ? widget_.textHead() : QString();
     void* previous = widget_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETDOCPOINTER);
     widget_.SendScintilla(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0UL, previous);
-    widget_.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    characters = widget_.showDocument(document, std::move(characters));
     // The widget holds the document now; the reference it came with is dropped.
     widget_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     // The code page and the line ends belong to the document.

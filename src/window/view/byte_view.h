@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "character_blocks.h"
 #include "cut_lines.h"
 #include "encoding_codec.h"
 #include "line_layout_memory.h"
@@ -124,7 +125,8 @@ class ByteView {
     void finishLoader(ByteEncoding encoding);
     void addToLoader(std::string piece);
     // Puts the document in the widget, whose thread is asked to do it, and frees the one it had.
-    void show(void* document, ByteEncoding encoding, CutLines cuts = {});
+    void show(void* document, CharacterBlocks characters, ByteEncoding encoding,
+              CutLines cuts = {});
     // Freeing a big text takes a while: a thread of its own does it while the window and the
     // command go on, one text at a time.
     void releaseLater(void* document);
@@ -133,9 +135,10 @@ class ByteView {
     // Gives up the loader, if any, on that thread.
     void dropLoader();
     // The widget's thread. Returns the document the widget had, with a reference to drop, and
-    // leaves its cut lines in cuts. A text with lines cut cannot be edited: what is kept of them
-    // would no longer say where it goes.
-    void* attach(void* document, ByteEncoding encoding, CutLines& cuts);
+    // leaves its characters and cut lines in characters and cuts. A text with lines cut cannot be
+    // edited: what is kept of them would no longer say where it goes.
+    void* attach(void* document, CharacterBlocks& characters, ByteEncoding encoding,
+                 CutLines& cuts);
     std::string_view widgetUtf8() const;
     ViewBytes widgetBytes() const;
     void stopPoint() const {
@@ -152,6 +155,7 @@ class ByteView {
     // how it was shown.
     struct HeldText {
         void* document = nullptr;
+        CharacterBlocks characters;
         ByteEncoding encoding = ByteEncoding::Utf8;
         std::string codecEncoding;  // the list's own encoding, if it was shown decoded
         CutLines cuts;

@@ -7,54 +7,59 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <string_view>
+
+#include "list_edit.h"
+#include "utf16_text.h"
 
 namespace quorvel {
 namespace {
 
-constexpr long kUtf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
+// Read at a time when counting a document through.
+constexpr long kCountedBytes = 1 << 20;
 
-long send(QsciScintilla& view, unsigned int message, long wParam = 0, long lParam = 0) {
+long send(const QsciScintilla& view, unsigned int message, long wParam = 0, long lParam = 0) {
     return view.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
-}
-
-long lineCount(QsciScintilla& view) {
-    return send(view, QsciScintillaBase::SCI_GETLINECOUNT);
 }
 
 }  // namespace
 
-void ensureCharacterIndex(QsciScintilla& view) {
-    if ((send(view, QsciScintillaBase::SCI_GETLINECHARACTERINDEX) & kUtf16) == 0) {
-        send(view, QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, kUtf16);
-    }
+long offsetOfPosition(ListEdit& view, long position) {
+    const CharacterBlocks& blocks = view.characters();
+    position = std::clamp(position, 0L, blocks.bytes());
+    const CharacterBlocks::Place block = blocks.blockAtPosition(position);
+    return block.offset + static_cast<long>(utf16Length(textBytes(view, block.position, position)));
 }
 
-long offsetOfPosition(QsciScintilla& view, long position) {
-    ensureCharacterIndex(view);
+long positionOfOffset(ListEdit& view, long offset) {
+    const CharacterBlocks& blocks = view.characters();
+    offset = std::clamp(offset, 0L, blocks.units());
+    const CharacterBlocks::Place block = blocks.blockAtOffset(offset);
+    const std::string_view bytes = textBytes(view, block.position, block.position + block.bytes);
+    return block.position + static_cast<long>(utf8LengthOfUnits(
+                                bytes, static_cast<std::size_t>(offset - block.offset)));
+}
+
+long characterCount(ListEdit& view) {
+    return view.characters().units();
+}
+
+std::string_view textBytes(const QsciScintilla& view, long from, long to) {
+    if (to <= from) {
+        return {};
+    }
+    const long bytes = view.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                          static_cast<unsigned long>(from), to - from);
+    return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(to - from)};
+}
+
+CharacterBlocks countCharacters(const QsciScintilla& view) {
+    CharacterBlocks blocks;
     const long length = send(view, QsciScintillaBase::SCI_GETLENGTH);
-    position = std::clamp(position, 0L, length);
-    const long line = send(view, QsciScintillaBase::SCI_LINEFROMPOSITION, position);
-    const long lineStart = send(view, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    return send(view, QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, kUtf16) +
-           send(view, QsciScintillaBase::SCI_COUNTCODEUNITS, lineStart, position);
-}
-
-long positionOfOffset(QsciScintilla& view, long offset) {
-    ensureCharacterIndex(view);
-    offset = std::clamp(offset, 0L, characterCount(view));
-    const long line =
-        std::min(send(view, QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, offset, kUtf16),
-                 lineCount(view) - 1);
-    const long lineOffset = send(view, QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, kUtf16);
-    const long lineStart = send(view, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    const long units = offset - lineOffset;
-    long position = send(view, QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, units);
-    // Inside a surrogate pair, no position is that far: the pair's own start is meant.
-    if (position <= lineStart && units > 0) {
-        position =
-            send(view, QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, units - 1);
+    for (long at = 0; at < length; at += kCountedBytes) {
+        blocks.append(textBytes(view, at, std::min(length, at + kCountedBytes)));
     }
-    return position;
+    return blocks;
 }
 
 QString textBetween(const QsciScintilla& view, long from, long to) {
@@ -65,11 +70,6 @@ QString textBetween(const QsciScintilla& view, long from, long to) {
     QByteArray bytes(qsizetype(to - from + 1), Qt::Uninitialized);
     view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, to, bytes.data());
     return QString::fromUtf8(bytes.constData(), qsizetype(to - from));
-}
-
-long characterCount(QsciScintilla& view) {
-    ensureCharacterIndex(view);
-    return send(view, QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, lineCount(view), kUtf16);
 }
 
 }  // namespace quorvel

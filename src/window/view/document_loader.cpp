@@ -60,7 +60,7 @@ void DocumentLoader::add(std::string piece) {
     changed_.notify_all();
 }
 
-void* DocumentLoader::finish() {
+DocumentLoader::Loaded DocumentLoader::finish() {
     {
         std::unique_lock lock(mutex_);
         ending_ = true;
@@ -73,7 +73,7 @@ void* DocumentLoader::finish() {
     }
     void* document = loader_->ConvertToDocument();
     loader_ = nullptr;
-    return document;
+    return {document, std::move(characters_)};
 }
 
 void DocumentLoader::run() {
@@ -91,7 +91,14 @@ void DocumentLoader::run() {
             waiting_.pop_front();
         }
         changed_.notify_all();
-        if (loader_->AddData(piece.data(), static_cast<std::ptrdiff_t>(piece.size())) != 0) {
+        bool taken = false;
+        try {
+            characters_.append(piece);
+            taken = loader_->AddData(piece.data(), static_cast<std::ptrdiff_t>(piece.size())) == 0;
+        } catch (const std::bad_alloc&) {
+            // told as the loader's own shortage is
+        }
+        if (!taken) {
             std::lock_guard lock(mutex_);
             failure_ = std::make_exception_ptr(std::bad_alloc());
             waiting_.clear();

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "character_blocks.h"
+
 // Scintilla's loader: a document built from bytes away from the window's thread, then handed to
 // a view whole. QScintilla does not ship the header that declares it, so it is declared here as
 // the library declares it: same name, same three methods in the same order.
@@ -27,10 +29,10 @@ class ILoader {
 namespace quorvel {
 
 // Feeds a Scintilla loader on a thread of its own, so that whoever produces the text goes on
-// while the document takes it. At most a few pieces wait at a time, so memory stays bounded.
-// Taking a piece can take a while (the document grows by copying what it holds), so the waits for
-// the loader call stopPoint now and then: what it throws ends the wait. Destroying a loader waits
-// for the piece being taken.
+// while the document takes it, and counts its characters there for the view (CharacterBlocks). At
+// most a few pieces wait at a time, so memory stays bounded. Taking a piece can take a while (the
+// document grows by copying what it holds), so the waits for the loader call stopPoint now and
+// then: what it throws ends the wait. Destroying a loader waits for the piece being taken.
 class DocumentLoader {
   public:
     explicit DocumentLoader(ILoader* loader, std::function<void()> stopPoint = {});
@@ -40,8 +42,13 @@ class DocumentLoader {
 
     // Waits while the queue is full. Throws what adding an earlier piece ran into.
     void add(std::string piece);
-    // Waits until every piece is in, then gives the document (one reference, the caller's).
-    void* finish();
+    // Waits until every piece is in, then gives the document (one reference, the caller's) and
+    // its characters.
+    struct Loaded {
+        void* document = nullptr;
+        CharacterBlocks characters;
+    };
+    Loaded finish();
 
   private:
     void run();
@@ -51,7 +58,8 @@ class DocumentLoader {
 
     ILoader* loader_;
     std::function<void()> stopPoint_;
-    bool ran_ = false;  // the thread has taken its last piece
+    CharacterBlocks characters_;  // the loader's thread's, until it has run
+    bool ran_ = false;            // the thread has taken its last piece
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> waiting_;

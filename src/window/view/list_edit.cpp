@@ -9,6 +9,7 @@
 
 #include "character_index.h"
 #include "list_accessible.h"
+#include "utf16_text.h"
 
 namespace quorvel {
 namespace {
@@ -61,7 +62,6 @@ void ListEdit::textReplaced(const QString& oldHead) {
         caretOffset_ = -1;
         return;
     }
-    ensureCharacterIndex(*this);
     QAccessibleTextUpdateEvent replaced(this, 0, oldHead, textHead());
     QAccessible::updateAccessibility(&replaced);
     caretOffset_ = int(offsetOfPosition(*this, send(*this, SCI_GETCURRENTPOS)));
@@ -69,13 +69,54 @@ void ListEdit::textReplaced(const QString& oldHead) {
     QAccessible::updateAccessibility(&caret);
 }
 
-void ListEdit::aboutToChange(int position, int type, int length) {
-    if (!QAccessible::isActive()) {
+const CharacterBlocks& ListEdit::characters() {
+    countInserted();
+    void* document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    if (document != charactersOf_ || characters_.bytes() != send(*this, SCI_GETLENGTH)) {
+        characters_ = countCharacters(*this);
+        charactersOf_ = document;
+    }
+    return characters_;
+}
+
+CharacterBlocks ListEdit::showDocument(void* document, CharacterBlocks characters) {
+    countInserted();
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    charactersOf_ = document;
+    return std::exchange(characters_, std::move(characters));
+}
+
+void ListEdit::countInserted() {
+    if (insertedAt_ < 0) {
         return;
     }
+    const long at = std::exchange(insertedAt_, -1);
+    characters_.inserted(at, insertedLength_,
+                         [this](long from, long to) { return textBytes(*this, from, to); });
+}
+
+void ListEdit::aboutToChange(int position, int type, int length) {
+    const bool inserted = (type & SC_MOD_BEFOREINSERT) != 0;
+    if (!inserted && (type & SC_MOD_BEFOREDELETE) == 0) {
+        return;
+    }
+    characters();
+    if (QAccessible::isActive()) {
+        tellLater(position, inserted, length);
+    }
+    if (inserted) {
+        insertedAt_ = position;
+        insertedLength_ = length;
+    } else {
+        characters_.removing(position, length,
+                             [this](long from, long to) { return textBytes(*this, from, to); });
+    }
+}
+
+void ListEdit::tellLater(int position, bool inserted, int length) {
     readInsertedText();
     PendingChange change;
-    change.inserted = (type & SC_MOD_BEFOREINSERT) != 0;
+    change.inserted = inserted;
     change.offset = int(offsetOfPosition(*this, position));
     change.position = position;
     if (change.inserted) {
@@ -121,6 +162,7 @@ void ListEdit::tellChanges() {
 }
 
 void ListEdit::uiUpdated() {
+    countInserted();
     if (!QAccessible::isActive()) {
         caretOffset_ = selectionStart_ = selectionEnd_ = -1;
         return;
@@ -171,7 +213,7 @@ QVariant ListEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     from = std::max(from, characterStart(*this, caret - kSurroundingBytes));
     to = std::min(to, characterStart(*this, caret + kSurroundingBytes));
     const auto unitsTo = [&](long position) {
-        return int(send(*this, SCI_COUNTCODEUNITS, from, std::clamp(position, from, to)));
+        return int(utf16Length(textBytes(*this, from, std::clamp(position, from, to))));
     };
     switch (query) {
         case Qt::ImSurroundingText:

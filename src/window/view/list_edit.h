@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "character_blocks.h"
+
 namespace quorvel {
 
 // The list's text view: the editor widget made to answer a key, an input method and a screen
@@ -33,6 +35,13 @@ class ListEdit : public QsciScintilla {
     // the text starting with oldHead gave way to this one, as a change at its start.
     void textReplaced(const QString& oldHead);
 
+    // Where the characters of its document fall, kept up to date as it is edited; counted
+    // afresh (a pass over the text) if it shows a document it was not given them for.
+    const CharacterBlocks& characters();
+    // Shows another document (SCI_SETDOCPOINTER), whose characters these are: gives those of
+    // the one it showed.
+    CharacterBlocks showDocument(void* document, CharacterBlocks characters);
+
   private:
     // An edit about to be made, told after it is made. Before an insertion its text is not
     // known: it is read once the insertion is made, by the next edit or when told.
@@ -44,12 +53,21 @@ class ListEdit : public QsciScintilla {
         long length = -1;  // of an insertion whose text is still to be read
     };
     void aboutToChange(int position, int type, int length);
+    void tellLater(int position, bool inserted, int length);
     void readInsertedText();
     // Where the text an edit tells ends: all of it, or the start of a big one.
     long toldEnd(long position, long length) const;
     void tellChanges();
     void uiUpdated();
 
+    // The blocks are told of an insertion before it is made, and count it once it is made: by
+    // the next edit, the next question, or the next update of the screen.
+    void countInserted();
+
+    CharacterBlocks characters_;
+    void* charactersOf_ = nullptr;  // the document they are of
+    long insertedAt_ = -1;          // the insertion still to count, if any
+    long insertedLength_ = 0;
     std::vector<PendingChange> pending_;
     bool tellQueued_ = false;
     int caretOffset_ = -1;

@@ -49,13 +49,27 @@ std::vector<CharacterStart> characterStarts(const std::string& utf8) {
     return starts;
 }
 
-void expectOffsetsMatch(ListEdit& view, const std::string& text) {
-    ASSERT_EQ(characterCount(view), QString::fromStdString(text).size()) << text;
-    for (const CharacterStart& start : characterStarts(text)) {
+// Of a long text, every every-th character is tried, and the last.
+void expectOffsetsMatch(ListEdit& view, const std::string& text, std::size_t every = 1) {
+    ASSERT_EQ(characterCount(view), QString::fromStdString(text).size()) << text.substr(0, 100);
+    const std::vector<CharacterStart> starts = characterStarts(text);
+    std::vector<std::size_t> tried;
+    for (std::size_t i = 0; i < starts.size(); i += every) {
+        tried.push_back(i);
+    }
+    if (tried.back() + 1 != starts.size()) {
+        tried.push_back(starts.size() - 1);
+    }
+    for (const std::size_t i : tried) {
+        const CharacterStart& start = starts[i];
         EXPECT_EQ(offsetOfPosition(view, start.position), start.offset)
-            << "at byte " << start.position << " of " << text;
+            << "at byte " << start.position << " of " << text.substr(0, 100);
         EXPECT_EQ(positionOfOffset(view, start.offset), start.position)
-            << "at offset " << start.offset << " of " << text;
+            << "at offset " << start.offset << " of " << text.substr(0, 100);
+        // The second half of a pair stands for the character.
+        if (i + 1 < starts.size() && starts[i + 1].offset == start.offset + 2) {
+            EXPECT_EQ(positionOfOffset(view, start.offset + 1), start.position);
+        }
     }
 }
 
@@ -85,6 +99,40 @@ TEST(CharacterIndex, offsetsCountUtf16UnitsAndFollowEdits) {
     view.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(end - 4), 2L);
     text.erase(text.size() - 4, 2);
     expectOffsetsMatch(view, text);
+}
+
+TEST(CharacterIndex, aListOfManyBlocksKeepsItsOffsetsThroughEditsAnywhere) {
+    // Many times what the view counts in one go, of characters of every length.
+    const std::string line = "https://example.org/né/中/😀 Ünïcödé 😀😀\r\n";
+    std::string text;
+    while (text.size() < 400 * 1024) {
+        text += line;
+    }
+    ListEdit view;
+    setUtf8(view, text);
+    expectOffsetsMatch(view, text, 97);
+    // Pasted in the middle, removed across blocks, typed at the start and the end, undone.
+    const auto insert = [&](long at, const std::string& added) {
+        view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                           added.c_str());
+        text.insert(std::size_t(at), added);
+    };
+    std::string pasted;
+    while (pasted.size() < 100 * 1024) {
+        pasted += line;
+    }
+    insert(long(text.size() / 2 - text.size() / 2 % line.size()), pasted);
+    const long from = long(text.size() / 3 - text.size() / 3 % line.size());
+    view.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from),
+                       long(150 * line.size()));
+    text.erase(std::size_t(from), 150 * line.size());
+    insert(0, "😀");
+    insert(long(text.size()), "ü");
+    expectOffsetsMatch(view, text, 97);
+    view.SendScintilla(QsciScintillaBase::SCI_UNDO);
+    text.pop_back();
+    text.pop_back();
+    expectOffsetsMatch(view, text, 97);
 }
 
 // A screen reader's side: what it asks of the view, and what the view tells it.
