@@ -3,7 +3,7 @@
 
 #include "utf16_text.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,30 +21,48 @@ bool isLow(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Of the bytes' high bits, one per byte, those of the bytes each test picks.
+// Eight bytes at a time, each byte's flag (0 or 1) summed in the byte itself: at most 255 words
+// before the bytes are added up. (A bit count would do it too, but not every processor the
+// program is built for counts bits in one instruction.)
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
+constexpr std::size_t kWordsPerSum = 255;
 
-int continuationBytes(std::uint64_t word) {
+std::uint64_t continuationFlags(std::uint64_t word) {
     // 10xxxxxx: the high bit set and the next one clear.
-    return std::popcount(word & ~(word << 1) & kHighBits);
+    return (word & ~(word << 1) & kHighBits) >> 7;
 }
 
-int fourByteLeads(std::uint64_t word) {
+std::uint64_t fourByteLeadFlags(std::uint64_t word) {
     // 11110xxx and above: the four high bits set.
-    return std::popcount(word & (word << 1) & (word << 2) & (word << 3) & kHighBits);
+    return (word & (word << 1) & (word << 2) & (word << 3) & kHighBits) >> 7;
+}
+
+std::size_t sumOfBytes(std::uint64_t sums) {
+    const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48);
 }
 
 }  // namespace
 
 std::size_t utf16Length(std::string_view utf8) {
-    // Eight bytes at a time: a gigabyte list is counted as it is loaded.
+    // A gigabyte list is counted as it is loaded.
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::size_t units = utf8.size();
+    const std::size_t words = utf8.size() & ~(kWord - 1);
     std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= utf8.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, utf8.data() + at, sizeof word);
-        units -= static_cast<std::size_t>(continuationBytes(word));
-        units += static_cast<std::size_t>(fourByteLeads(word));
+    while (at < words) {
+        std::uint64_t continuations = 0;
+        std::uint64_t leads = 0;
+        const std::size_t end = std::min(words, at + kWordsPerSum * kWord);
+        for (; at < end; at += kWord) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, utf8.data() + at, sizeof word);
+            continuations += continuationFlags(word);
+            leads += fourByteLeadFlags(word);
+        }
+        units -= sumOfBytes(continuations);
+        units += sumOfBytes(leads);
     }
     for (; at < utf8.size(); ++at) {
         const auto byte = static_cast<unsigned char>(utf8[at]);

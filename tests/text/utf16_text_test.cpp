@@ -80,6 +80,15 @@ TEST(Utf16Length, countsWhatUtf16MakesOfEachCharacterAndAddsUpAcrossAnyCut) {
         }
     }
     EXPECT_EQ(utf16Length(""), 0U);
+    // Long enough that counts kept per byte would overflow if never added up.
+    std::string emoji;
+    std::string accents;
+    for (int i = 0; i < 4000; ++i) {
+        emoji += "\xF0\x9F\x98\x80";
+        accents += "\xC3\xA9";
+    }
+    EXPECT_EQ(utf16Length(emoji), 8000U);
+    EXPECT_EQ(utf16Length(accents), 4000U);
 }
 
 TEST(Utf8LengthOfUnits, findsTheCharacterThatManyUnitsInAndAPairsStartForItsSecondUnit) {
