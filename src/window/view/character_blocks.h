@@ -21,7 +21,7 @@ namespace quorvel {
 // bytes: ReadText, between two byte positions, valid until it is asked again.
 class CharacterBlocks {
   public:
-    static constexpr long kBlockBytes = 32 * 1024;
+    static constexpr long kBlockBytes = 32L * 1024;
     using ReadText = std::function<std::string_view(long from, long to)>;
 
     // Text that follows what is counted so far; a piece may end inside a character.

@@ -105,7 +105,7 @@ TEST(CharacterIndex, aListOfManyBlocksKeepsItsOffsetsThroughEditsAnywhere) {
     // Many times what the view counts in one go, of characters of every length.
     const std::string line = "https://example.org/né/中/😀 Ünïcödé 😀😀\r\n";
     std::string text;
-    while (text.size() < 400 * 1024) {
+    while (text.size() < std::size_t{400} << 10) {
         text += line;
     }
     ListEdit view;
@@ -118,7 +118,7 @@ TEST(CharacterIndex, aListOfManyBlocksKeepsItsOffsetsThroughEditsAnywhere) {
         text.insert(std::size_t(at), added);
     };
     std::string pasted;
-    while (pasted.size() < 100 * 1024) {
+    while (pasted.size() < std::size_t{100} << 10) {
         pasted += line;
     }
     insert(long(text.size() / 2 - text.size() / 2 % line.size()), pasted);
