@@ -27,10 +27,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "QuorvelUnit1.h"
 #include "anchor_scan.h"
+#include "character_index.h"
 #include "command_dispatcher.h"
 #include "editions.h"
 #include "file_io.h"
@@ -39,6 +41,7 @@
 #include "page_generator.h"
 #include "scripted_seams.h"
 #include "temp_dir.h"
+#include "utf16_text.h"
 
 using namespace quorvel;
 
@@ -200,15 +203,28 @@ bool positionsPast2GiBAreRight(TForm1& form, const std::string& workingFile) {
     const long last = send(QsciScintillaBase::SCI_GETLINECOUNT) - 2;
     const long lastStart =
         send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+    // The view's character offsets (for screen readers and input methods) follow it too.
+    const long unitsBefore = characterCount(*form.Memo1);
+    const long lastOffset = offsetOfPosition(*form.Memo1, lastStart);
     send(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(lastStart),
          reinterpret_cast<long>("EDIT"));
     const bool edited =
         send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(lastStart)) == 'E' &&
         send(QsciScintillaBase::SCI_GETCHARAT, 0) == '<' &&
         send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length + 4;
+    const bool counted = characterCount(*form.Memo1) == unitsBefore + 4 &&
+                         offsetOfPosition(*form.Memo1, lastStart + 4) == lastOffset + 4;
     send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(lastStart), 4);
-    std::printf("an edit at %ld %s\n", lastStart, edited ? "lands there" : "does NOT land there");
-    return right && edited && send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length;
+    const auto* text = static_cast<const char*>(
+        form.Memo1->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    const bool recounted =
+        counted && characterCount(*form.Memo1) == unitsBefore &&
+        unitsBefore == long(utf16Length(std::string_view(text, std::size_t(length)))) &&
+        lastOffset == long(utf16Length(std::string_view(text, std::size_t(lastStart))));
+    std::printf("an edit at %ld %s; the view's character offsets %s\n", lastStart,
+                edited ? "lands there" : "does NOT land there",
+                recounted ? "follow it" : "do NOT follow it");
+    return right && edited && recounted && send(QsciScintillaBase::SCI_GETTEXTLENGTH) == length;
 }
 
 void report(const char* command, double seconds, double baseline, double core) {

@@ -21,6 +21,7 @@ constexpr long kTextHeadBytes = 4096;
 constexpr long kChangeTextBytes = 1 << 20;
 // An input method reads this much of a very long line around the caret, not all of it.
 constexpr long kSurroundingBytes = 2048;
+constexpr long kPast32Bits = 1L << 32;
 
 long send(const QsciScintilla& view, unsigned int message, long wParam = 0, long lParam = 0) {
     return view.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
@@ -91,29 +92,42 @@ void ListEdit::countInserted() {
         return;
     }
     const long at = std::exchange(insertedAt_, -1);
-    characters_.inserted(at, insertedLength_,
+    // Its length, from the document's: the notice's may have been cut to 32 bits.
+    const long length = send(*this, SCI_GETLENGTH) - lengthBeforeInsertion_;
+    characters_.inserted(at, length,
                          [this](long from, long to) { return textBytes(*this, from, to); });
 }
 
-void ListEdit::aboutToChange(int position, int type, int length) {
+void ListEdit::aboutToChange(int noticedPosition, int type, int noticedLength) {
     const bool inserted = (type & SC_MOD_BEFOREINSERT) != 0;
     if (!inserted && (type & SC_MOD_BEFOREDELETE) == 0) {
         return;
     }
     characters();
+    // The widget's notices carry positions and lengths in 32 bits: in a text past 2 GiB they
+    // are the low 32 bits of the real ones, which are then the only ones that fit (up to 4 GiB).
+    // Past that, the text is counted again when next asked.
+    const long textLength = send(*this, SCI_GETLENGTH);
+    if (textLength >= kPast32Bits) {
+        charactersOf_ = nullptr;
+        return;
+    }
+    const auto widened = [](int value) { return static_cast<long>(static_cast<unsigned>(value)); };
+    const long position = widened(noticedPosition);
+    const long length = widened(noticedLength);
     if (QAccessible::isActive()) {
         tellLater(position, inserted, length);
     }
     if (inserted) {
         insertedAt_ = position;
-        insertedLength_ = length;
+        lengthBeforeInsertion_ = textLength;
     } else {
         characters_.removing(position, length,
                              [this](long from, long to) { return textBytes(*this, from, to); });
     }
 }
 
-void ListEdit::tellLater(int position, bool inserted, int length) {
+void ListEdit::tellLater(long position, bool inserted, long length) {
     readInsertedText();
     PendingChange change;
     change.inserted = inserted;

@@ -52,8 +52,8 @@ class ListEdit : public QsciScintilla {
         long position = 0;
         long length = -1;  // of an insertion whose text is still to be read
     };
-    void aboutToChange(int position, int type, int length);
-    void tellLater(int position, bool inserted, int length);
+    void aboutToChange(int noticedPosition, int type, int noticedLength);
+    void tellLater(long position, bool inserted, long length);
     void readInsertedText();
     // Where the text an edit tells ends: all of it, or the start of a big one.
     long toldEnd(long position, long length) const;
@@ -65,9 +65,9 @@ class ListEdit : public QsciScintilla {
     void countInserted();
 
     CharacterBlocks characters_;
-    void* charactersOf_ = nullptr;  // the document they are of
-    long insertedAt_ = -1;          // the insertion still to count, if any
-    long insertedLength_ = 0;
+    void* charactersOf_ = nullptr;    // the document they are of
+    long insertedAt_ = -1;            // the insertion still to count, if any
+    long lengthBeforeInsertion_ = 0;  // of the text
     std::vector<PendingChange> pending_;
     bool tellQueued_ = false;
     int caretOffset_ = -1;
