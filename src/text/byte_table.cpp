@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -149,6 +150,25 @@ std::optional<ByteTable> ByteTable::read(UConverter* converter) {
 }
 
 void ByteTable::index() {
+    const auto formOf = [](const Entry& entry) {
+        Utf8Form form;
+        if (entry.point != kNoCharacter) {
+            std::string utf8;
+            appendUtf8(entry.point, utf8);
+            std::copy(utf8.begin(), utf8.end(), form.bytes.begin());
+            form.length = static_cast<std::uint8_t>(utf8.size());
+            form.exact = entry.exact;
+        }
+        return form;
+    };
+    std::transform(single_.begin(), single_.end(), singleForms_.begin(), formOf);
+    pairForms_.resize(pairs_.size());
+    std::transform(pairs_.begin(), pairs_.end(), pairForms_.begin(), formOf);
+    asciiAsItself_ = true;
+    for (std::size_t byte = 0; byte < 0x80; ++byte) {
+        asciiAsItself_ =
+            asciiAsItself_ && !lead_[byte] && single_[byte].exact && single_[byte].point == byte;
+    }
     for (std::size_t byte = 0; byte < 256; ++byte) {
         if (single_[byte].exact) {
             stored_.push_back({single_[byte].point, std::uint16_t(byte), false});
@@ -170,34 +190,58 @@ void ByteTable::index() {
     }
 }
 
-const ByteTable::Entry* ByteTable::entryAt(std::string_view bytes, std::size_t& at) const {
+const ByteTable::Utf8Form* ByteTable::formAt(std::string_view bytes, std::size_t& at) const {
     const auto byte = static_cast<unsigned char>(bytes[at++]);
     if (!lead_[byte]) {
-        return &single_[byte];
+        return &singleForms_[byte];
     }
     if (at == bytes.size()) {
         return nullptr;
     }
-    return &pairs_[std::size_t(byte) << 8 | static_cast<unsigned char>(bytes[at++])];
+    return &pairForms_[std::size_t(byte) << 8 | static_cast<unsigned char>(bytes[at++])];
+}
+
+template <bool kExactOnly>
+std::optional<std::size_t> ByteTable::decodedLength(std::string_view bytes) const {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (asciiAsItself_ && at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+            length += 8;
+            at += 8;
+            continue;
+        }
+        const Utf8Form* form = formAt(bytes, at);
+        if (form == nullptr || form->length == 0 || (kExactOnly && !form->exact)) {
+            return std::nullopt;
+        }
+        length += form->length;
+    }
+    return length;
 }
 
 template <bool kExactOnly>
 bool ByteTable::decode(std::string_view bytes, std::string& utf8) const {
-    utf8.clear();
-    utf8.reserve(bytes.size() + bytes.size() / 2);
+    // Measured first, so that the text is written once into exactly its room (with three bytes
+    // more, as each character's form is written four bytes at a time).
+    const std::optional<std::size_t> length = decodedLength<kExactOnly>(bytes);
+    if (!length) {
+        utf8.clear();
+        return false;
+    }
+    utf8.resize(*length + 3);
+    char* out = utf8.data();
     for (std::size_t at = 0; at < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte < 0x80 && single_[byte].exact && single_[byte].point == byte) {
-            utf8 += static_cast<char>(byte);  // ASCII as itself, where the encoding has it so
-            ++at;
+        if (asciiAsItself_ && at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+            std::memcpy(out, bytes.data() + at, 8);
+            out += 8;
+            at += 8;
             continue;
         }
-        const Entry* entry = entryAt(bytes, at);
-        if (entry == nullptr || entry->point == kNoCharacter || (kExactOnly && !entry->exact)) {
-            return false;
-        }
-        appendUtf8(entry->point, utf8);
+        const Utf8Form* form = formAt(bytes, at);
+        std::memcpy(out, form->bytes.data(), 4);
+        out += form->length;
     }
+    utf8.resize(*length);
     return true;
 }
 

@@ -48,6 +48,13 @@ class ByteTable {
         char32_t point = kNoCharacter;
         bool exact = false;
     };
+    // A sequence's character as UTF-8, for decoding: its bytes (the unused ones zero), how many
+    // there are (none where the sequence is no character), and whether it is exact.
+    struct Utf8Form {
+        std::array<char, 4> bytes{};
+        std::uint8_t length = 0;
+        bool exact = false;
+    };
     // A character stored exactly, with its sequence (one byte, or lead << 8 | trail).
     struct Stored {
         char32_t point;
@@ -58,8 +65,12 @@ class ByteTable {
     ByteTable() = default;
     static std::optional<ByteTable> read(UConverter* converter);
     void index();
-    // The entry of the sequence at (moving at past it); none where the text ends in a lead.
-    const Entry* entryAt(std::string_view bytes, std::size_t& at) const;
+    // The form of the sequence at (moving at past it); none where the text ends in a lead.
+    const Utf8Form* formAt(std::string_view bytes, std::size_t& at) const;
+    // The length of the bytes as UTF-8; none at a sequence that is no character (or, with
+    // kExactOnly, not exact).
+    template <bool kExactOnly>
+    std::optional<std::size_t> decodedLength(std::string_view bytes) const;
     template <bool kExactOnly>
     bool decode(std::string_view bytes, std::string& utf8) const;
 
@@ -67,6 +78,12 @@ class ByteTable {
     std::array<bool, 256> lead_{};
     // For each lead byte, its 256 trails (empty where the encoding has no lead bytes).
     std::vector<Entry> pairs_;
+    // single_ and pairs_ as UTF-8 forms, the same way round.
+    std::array<Utf8Form, 256> singleForms_{};
+    std::vector<Utf8Form> pairForms_;
+    // Every byte below 0x80 is a character of its own, itself and exact: such runs are copied
+    // as they are.
+    bool asciiAsItself_ = false;
     std::vector<Stored> stored_;  // in code point order
     // The same for the Basic Multilingual Plane, by code point: the sequence, with kStoredOne or
     // kStoredTwo set where there is one; the planes above are looked up in stored_.

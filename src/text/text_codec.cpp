@@ -56,12 +56,6 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     return length;
 }
 
-bool eightAreAscii(const char* at) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, at, sizeof eight);
-    return (eight & 0x8080808080808080u) == 0;
-}
-
 // Appends the UTF-16 form of UTF-8 bytes to out; each byte that begins no well-formed sequence
 // is passed over alone and becomes badByte(that byte).
 template <typename BadByte>

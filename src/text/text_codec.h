@@ -7,6 +7,8 @@
 // Windows-1252, whose five unassigned bytes are kept as the C1 controls of the same code.
 // Decoding and encoding back with the same encoding gives the bytes back unchanged.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ void decodeUtf8KeepingBytes(std::string_view bytes, std::u16string& out);
 
 // Whether every byte is below 0x80: such bytes read the same in both encodings.
 bool isAscii(std::string_view bytes);
+// Whether the eight bytes from at are all below 0x80: the step by which ASCII, most of any list,
+// is passed over.
+inline bool eightAreAscii(const char* at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, at, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
 // ASCII without an escape byte: such bytes read as themselves in every encoding a list is shown
 // decoded from too (ISO-2022-JP, whose bytes are all ASCII, shifts at an escape).
 bool readsAsAscii(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <optional>
 #include <string>
 
 #include "page_encoding.h"
@@ -218,6 +219,95 @@ TEST(EncodingCodec, readsEachTableEncodingAsIcuDoes) {
     }
     for (const char* encoding : doubleByte) {
         check(encoding, true);
+    }
+}
+
+// What ICU makes of a whole text through the converter: its UTF-8, or none if some sequence is no
+// character.
+std::optional<std::string> icuUtf8(UConverter* icu, const std::string& bytes) {
+    std::u16string units(bytes.size() + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(icu);
+    const int32_t count = ucnv_toUChars(icu, units.data(), static_cast<int32_t>(units.size()),
+                                        bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    std::string utf8(units.size() * 3, '\0');
+    int32_t length = 0;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, units.data(), count,
+                &status);
+    utf8.resize(static_cast<std::size_t>(length));
+    return utf8;
+}
+
+// Texts are decoded with runs of ASCII passed over several bytes at a time: every exact sequence
+// of each table encoding, behind runs of every length up to two steps, reads as ICU reads the
+// whole text; and one sequence that is not exact, or no character, after such a run still fails.
+TEST(EncodingCodec, decodesLongTextsWithAsciiRunsAsIcuDoes) {
+    struct Case {
+        const char* encoding;
+        bool pairs;
+    };
+    const Case cases[] = {{"windows-1251", false}, {"windows-1252", false}, {"KOI8-R", false},
+                          {"macintosh", false},    {"ISO-8859-16", false},  {"Shift_JIS", true},
+                          {"EUC-KR", true},        {"Big5", true}};
+    for (const auto& [encoding, pairs] : cases) {
+        SCOPED_TRACE(encoding);
+        const auto codec = EncodingCodec::open(encoding);
+        ASSERT_TRUE(codec.has_value());
+        UErrorCode status = U_ZERO_ERROR;
+        const std::optional<const char*> icuName = icuConverterName(encoding);
+        // ICU has no converter for ISO-8859-16: its single bytes stand in for the reading.
+        UConverter* icu = icuName ? ucnv_open(*icuName, &status) : nullptr;
+        if (icu != nullptr) {
+            ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+            ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                  &status);
+        }
+        std::string text;
+        std::string expected;
+        std::string notExact;
+        std::size_t count = 0;
+        const auto add = [&](const std::string& sequence) {
+            const std::string run(count % 17, static_cast<char>('a' + count % 26));
+            ++count;
+            if (icu == nullptr) {
+                const std::optional<std::string> utf8 = codec->toUtf8(sequence);
+                ASSERT_TRUE(utf8.has_value());
+                text += run + sequence;
+                expected += run + *utf8;
+                return;
+            }
+            const IcuReading reading = icuReading(icu, sequence);
+            if (reading.exact) {
+                text += run + sequence;
+            } else if (reading.utf8 != "(none)" && notExact.empty()) {
+                notExact = sequence;
+            }
+        };
+        for (int first = 0; first < 256; ++first) {
+            add(std::string(1, static_cast<char>(first)));
+            for (int second = 0x40; pairs && second < 256 && first >= 0x80; ++second) {
+                add(std::string{static_cast<char>(first), static_cast<char>(second)});
+            }
+        }
+        if (icu != nullptr) {
+            expected = icuUtf8(icu, text).value_or("(none)");
+            ucnv_close(icu);
+        }
+        ASSERT_GT(text.size(), 256u * 8);
+        EXPECT_EQ(codec->toUtf8(text).value_or("(none)"), expected);
+        EXPECT_EQ(codec->roundTripUtf8(text).value_or("(none)"), expected);
+        const std::string run(16, 'a');
+        if (!notExact.empty()) {
+            EXPECT_TRUE(codec->toUtf8(text + run + notExact).has_value());
+            EXPECT_FALSE(codec->roundTripUtf8(text + run + notExact).has_value());
+        }
+        if (std::string(encoding) == "Shift_JIS") {
+            EXPECT_FALSE(codec->toUtf8(text + run + "\x81\x20").has_value());
+            EXPECT_FALSE(codec->roundTripUtf8(text + run + "\x93").has_value());
+        }
     }
 }
 
