@@ -164,10 +164,10 @@ void ByteTable::index() {
     std::transform(single_.begin(), single_.end(), singleForms_.begin(), formOf);
     pairForms_.resize(pairs_.size());
     std::transform(pairs_.begin(), pairs_.end(), pairForms_.begin(), formOf);
-    asciiAsItself_ = true;
     for (std::size_t byte = 0; byte < 0x80; ++byte) {
-        asciiAsItself_ =
-            asciiAsItself_ && !lead_[byte] && single_[byte].exact && single_[byte].point == byte;
+        if (lead_[byte] || !single_[byte].exact || single_[byte].point != byte) {
+            asciiRuns_.exclude(static_cast<unsigned char>(byte));
+        }
     }
     for (std::size_t byte = 0; byte < 256; ++byte) {
         if (single_[byte].exact) {
@@ -188,6 +188,16 @@ void ByteTable::index() {
                 stored.sequence | (stored.twoBytes ? kStoredTwo : kStoredOne);
         }
     }
+    asciiInOneByte_ =
+        std::all_of(storedInBmp_.begin(), storedInBmp_.begin() + 0x80,
+                    [](std::uint32_t sequence) { return (sequence & kStoredTwo) == 0; });
+}
+
+void ByteTable::AsciiRuns::exclude(unsigned char byte) {
+    if (count_ < others_.size()) {
+        others_[count_] = byte * kLowBits;
+    }
+    ++count_;
 }
 
 const ByteTable::Utf8Form* ByteTable::formAt(std::string_view bytes, std::size_t& at) const {
@@ -205,7 +215,7 @@ template <bool kExactOnly>
 std::optional<std::size_t> ByteTable::decodedLength(std::string_view bytes) const {
     std::size_t length = 0;
     for (std::size_t at = 0; at < bytes.size();) {
-        if (asciiAsItself_ && at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+        if (at + 8 <= bytes.size() && asciiRuns_.copies(bytes.data() + at)) {
             length += 8;
             at += 8;
             continue;
@@ -231,7 +241,7 @@ bool ByteTable::decode(std::string_view bytes, std::string& utf8) const {
     utf8.resize(*length + 3);
     char* out = utf8.data();
     for (std::size_t at = 0; at < bytes.size();) {
-        if (asciiAsItself_ && at + 8 <= bytes.size() && eightAreAscii(bytes.data() + at)) {
+        if (at + 8 <= bytes.size() && asciiRuns_.copies(bytes.data() + at)) {
             std::memcpy(out, bytes.data() + at, 8);
             out += 8;
             at += 8;
@@ -253,30 +263,45 @@ bool ByteTable::roundTripUtf8(std::string_view bytes, std::string& utf8) const {
     return decode<true>(bytes, utf8);
 }
 
+std::uint32_t ByteTable::storedSequence(char32_t point) const {
+    if (point < 0x10000) {
+        return storedInBmp_[point];
+    }
+    const auto found =
+        std::lower_bound(stored_.begin(), stored_.end(), point,
+                         [](const Stored& stored, char32_t p) { return stored.point < p; });
+    if (found != stored_.end() && found->point == point) {
+        return found->sequence | (found->twoBytes ? kStoredTwo : kStoredOne);
+    }
+    return 0;
+}
+
 std::optional<std::size_t> ByteTable::fromUtf8(std::string_view utf8, std::string& bytes) const {
-    bytes.clear();
-    bytes.reserve(utf8.size());
+    // A character beyond ASCII has a UTF-8 form of two bytes or more, and a sequence of two at
+    // most: the bytes take no more room than the UTF-8, unless ASCII is stored in two.
+    bytes.resize(asciiInOneByte_ ? utf8.size() : 2 * utf8.size());
+    char* const begin = bytes.data();
+    char* out = begin;
     for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t length = std::min(utf8SequenceLength(utf8[at]), utf8.size() - at);
-        const char32_t point = utf8CodePoint(utf8.substr(at, length));
-        std::uint32_t sequence = point < 0x10000 ? storedInBmp_[point] : 0;
-        if (point >= 0x10000) {
-            const auto found =
-                std::lower_bound(stored_.begin(), stored_.end(), point,
-                                 [](const Stored& stored, char32_t p) { return stored.point < p; });
-            if (found != stored_.end() && found->point == point) {
-                sequence = found->sequence | (found->twoBytes ? kStoredTwo : kStoredOne);
-            }
+        if (at + 8 <= utf8.size() && asciiRuns_.copies(utf8.data() + at)) {
+            std::memcpy(out, utf8.data() + at, 8);
+            out += 8;
+            at += 8;
+            continue;
         }
+        const std::size_t length = std::min(utf8SequenceLength(utf8[at]), utf8.size() - at);
+        const std::uint32_t sequence = storedSequence(utf8CodePoint(utf8.substr(at, length)));
         if (sequence == 0) {
+            bytes.resize(static_cast<std::size_t>(out - begin));
             return at;
         }
         if ((sequence & kStoredTwo) != 0) {
-            bytes += static_cast<char>((sequence >> 8) & 0xFF);
+            *out++ = static_cast<char>((sequence >> 8) & 0xFF);
         }
-        bytes += static_cast<char>(sequence & 0xFF);
+        *out++ = static_cast<char>(sequence & 0xFF);
         at += length;
     }
+    bytes.resize(static_cast<std::size_t>(out - begin));
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,8 @@ class ByteTable {
     std::optional<std::size_t> decodedLength(std::string_view bytes) const;
     template <bool kExactOnly>
     bool decode(std::string_view bytes, std::string& utf8) const;
+    // The one sequence a code point is stored as exactly, as in storedInBmp_; 0 for none.
+    std::uint32_t storedSequence(char32_t point) const;
 
     std::array<Entry, 256> single_{};
     std::array<bool, 256> lead_{};
@@ -81,9 +84,38 @@ class ByteTable {
     // single_ and pairs_ as UTF-8 forms, the same way round.
     std::array<Utf8Form, 256> singleForms_{};
     std::vector<Utf8Form> pairForms_;
-    // Every byte below 0x80 is a character of its own, itself and exact: such runs are copied
-    // as they are.
-    bool asciiAsItself_ = false;
+    // Runs of ASCII bytes that are each a character of its own, itself and exact, are copied as
+    // they are, eight at a time: in most encodings every byte below 0x80 is; IBM's Shift_JIS
+    // has a few control codes otherwise.
+    class AsciiRuns {
+      public:
+        // A byte below 0x80 that is not itself; past a few, no run is copied.
+        void exclude(unsigned char byte);
+        // Whether the eight bytes from at are a run to copy.
+        bool copies(const char* at) const {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, at, sizeof eight);
+            if ((eight & kHighBits) != 0 || count_ > others_.size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < count_; ++i) {
+                const std::uint64_t other = eight ^ others_[i];  // a zero byte where it is
+                if (((other - kLowBits) & ~other & kHighBits) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+      private:
+        static constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+        static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        std::array<std::uint64_t, 4> others_{};  // each byte excluded, in every lane
+        std::size_t count_ = 0;
+    };
+    AsciiRuns asciiRuns_;
+    // Every character below 0x80 is stored in one byte, if at all.
+    bool asciiInOneByte_ = true;
     std::vector<Stored> stored_;  // in code point order
     // The same for the Basic Multilingual Plane, by code point: the sequence, with kStoredOne or
     // kStoredTwo set where there is one; the planes above are looked up in stored_.

@@ -211,20 +211,6 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out) {
     return true;
 }
 
-std::size_t utf8SequenceLength(char lead) {
-    const auto byte = static_cast<unsigned char>(lead);
-    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-}
-
-char32_t utf8CodePoint(std::string_view sequence) {
-    static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
-    char32_t value = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size() - 1];
-    for (std::size_t i = 1; i < sequence.size(); ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3Fu);
-    }
-    return value;
-}
-
 void appendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -45,8 +45,19 @@ bool readsAsAscii(std::string_view bytes);
 void appendUtf8(char32_t c, std::string& out);
 // The length of the UTF-8 sequence a byte starts (1 for any byte no longer sequence starts), and
 // a valid sequence's code point.
-std::size_t utf8SequenceLength(char lead);
-char32_t utf8CodePoint(std::string_view sequence);
+// (Inline: the codecs ask once a character.)
+inline std::size_t utf8SequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+inline char32_t utf8CodePoint(std::string_view sequence) {
+    static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size() - 1];
+    for (std::size_t i = 1; i < sequence.size(); ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3Fu);
+    }
+    return value;
+}
 
 // Windows-1252 bytes as UTF-8.
 std::string windows1252ToUtf8(std::string_view bytes);

@@ -241,10 +241,11 @@ std::optional<std::string> icuUtf8(UConverter* icu, const std::string& bytes) {
     return utf8;
 }
 
-// Texts are decoded with runs of ASCII passed over several bytes at a time: every exact sequence
+// Texts are converted with runs of ASCII passed over several bytes at a time: every exact sequence
 // of each table encoding, behind runs of every length up to two steps, reads as ICU reads the
-// whole text; and one sequence that is not exact, or no character, after such a run still fails.
-TEST(EncodingCodec, decodesLongTextsWithAsciiRunsAsIcuDoes) {
+// whole text and is encoded back to the same bytes; and one sequence that is not exact, or no
+// character, after such a run still fails.
+TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
     struct Case {
         const char* encoding;
         bool pairs;
@@ -299,6 +300,9 @@ TEST(EncodingCodec, decodesLongTextsWithAsciiRunsAsIcuDoes) {
         ASSERT_GT(text.size(), 256u * 8);
         EXPECT_EQ(codec->toUtf8(text).value_or("(none)"), expected);
         EXPECT_EQ(codec->roundTripUtf8(text).value_or("(none)"), expected);
+        const auto back = codec->fromUtf8(expected);
+        ASSERT_TRUE(std::holds_alternative<std::string>(back));
+        EXPECT_EQ(std::get<std::string>(back), text);
         const std::string run(16, 'a');
         if (!notExact.empty()) {
             EXPECT_TRUE(codec->toUtf8(text + run + notExact).has_value());
