@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "page_encoding.h"
 #include "text_codec.h"
@@ -303,14 +304,20 @@ TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
         const auto back = codec->fromUtf8(expected);
         ASSERT_TRUE(std::holds_alternative<std::string>(back));
         EXPECT_EQ(std::get<std::string>(back), text);
-        const std::string run(16, 'a');
+        // The text, a run of ASCII, and then the sequence.
+        const auto ending = [&text](std::string_view sequence) {
+            std::string longer = text;
+            longer.append(16, 'a');
+            longer += sequence;
+            return longer;
+        };
         if (!notExact.empty()) {
-            EXPECT_TRUE(codec->toUtf8(text + run + notExact).has_value());
-            EXPECT_FALSE(codec->roundTripUtf8(text + run + notExact).has_value());
+            EXPECT_TRUE(codec->toUtf8(ending(notExact)).has_value());
+            EXPECT_FALSE(codec->roundTripUtf8(ending(notExact)).has_value());
         }
-        if (std::string(encoding) == "Shift_JIS") {
-            EXPECT_FALSE(codec->toUtf8(text + run + "\x81\x20").has_value());
-            EXPECT_FALSE(codec->roundTripUtf8(text + run + "\x93").has_value());
+        if (std::string_view(encoding) == "Shift_JIS") {
+            EXPECT_FALSE(codec->toUtf8(ending("\x81\x20")).has_value());
+            EXPECT_FALSE(codec->roundTripUtf8(ending("\x93")).has_value());
         }
     }
 }
