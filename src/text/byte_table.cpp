@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "index_tables.h"
 #include "text_codec.h"
 
 namespace quorvel {
@@ -72,6 +73,9 @@ bool storedAs(UConverter* converter, char32_t point, std::string_view bytes) {
 }  // namespace
 
 const ByteTable* ByteTable::of(std::string_view encoding) {
+    if (const ByteTable* table = indexTable(encoding)) {
+        return table;
+    }
     static const ByteTable iso8859_16 = [] {
         ByteTable table;
         for (std::size_t byte = 0; byte < 0x80; ++byte) {
@@ -108,8 +112,8 @@ std::shared_ptr<const ByteTable> ByteTable::ofConverter(std::string_view encodin
 std::optional<ByteTable> ByteTable::read(UConverter* converter) {
     const UConverterType type = ucnv_getType(converter);
     const bool singleByte = type == UCNV_SBCS || type == UCNV_LATIN_1;
-    // Shift_JIS, EUC-KR, Big5: one or two bytes a character, no state. (GB18030's four-byte
-    // sequences and EUC-JP's three-byte ones stay with ICU.)
+    // EUC-KR and the like: one or two bytes a character, no state. (Converters with longer
+    // sequences, as EUC-JP's, stay with ICU.)
     const bool doubleByte = (type == UCNV_DBCS || type == UCNV_MBCS) &&
                             ucnv_getMaxCharSize(converter) == 2 &&
                             ucnv_getMinCharSize(converter) == 1;

@@ -4,12 +4,13 @@
 #pragma once
 
 // Encodings whose characters are one byte, or a lead byte and one more, with no state: what each
-// such sequence decodes to, as a table. ISO-8859-16 comes from the Encoding Standard's own index
-// (ICU has no converter for it); every ICU converter of that kind (windows-1251, Shift_JIS,
-// EUC-KR, Big5...) is read sequence by sequence once, the first time it is opened. A text then
-// converts by lookups, in place of ICU's conversion there and back that every load would
-// otherwise pay, with the same characters and the same promise: a sequence is exact only where
-// ICU stores its character as that sequence again.
+// such sequence decodes to, as a table. ISO-8859-16 (ICU has no converter for it), Big5 and
+// Shift_JIS (ICU's differ from browsers', index_tables.h) come from the Encoding Standard's own
+// indexes; every other ICU converter of that kind (windows-1251, EUC-KR...) is read sequence by
+// sequence once, the first time it is opened. A text then converts by lookups, in place of ICU's
+// conversion there and back that every load would otherwise pay, with the same characters and the
+// same promise: a sequence is exact only where the encoder stores its character as that sequence
+// again.
 
 #include <array>
 #include <cstddef>
@@ -27,7 +28,8 @@ namespace quorvel {
 
 class ByteTable {
   public:
-    // The table of an encoding ICU has no converter for (the standard's name); none for others.
+    // The table of an encoding read from the standard's own index (the standard's name); none
+    // for others.
     static const ByteTable* of(std::string_view encoding);
     // The table of an ICU converter of one- and two-byte sequences without state, made once for
     // each encoding and shared; none for any other kind of converter.
@@ -43,6 +45,8 @@ class ByteTable {
     std::optional<std::size_t> fromUtf8(std::string_view utf8, std::string& bytes) const;
 
   private:
+    friend class IndexTableBuilder;  // fills the tables of index_tables.h
+
     static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
     // What a sequence decodes to, and whether its character is stored as it again.
     struct Entry {

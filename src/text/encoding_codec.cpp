@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "byte_table.h"
+#include "gb18030_table.h"
 #include "page_encoding.h"
 #include "text_codec.h"
 
@@ -21,10 +22,13 @@ namespace quorvel {
 struct EncodingCodec::Converters {
     UConverter* legacy = nullptr;
     UConverter* utf8 = nullptr;
-    // In place of both, for an encoding of one- and two-byte sequences without state: the
-    // standard's table of one ICU has no converter for, or the table read from ICU's converter.
+    // In place of both, for an encoding of one- and two-byte sequences without state: the table
+    // made from the standard's index (ISO-8859-16, Big5, Shift_JIS), or the one read from ICU's
+    // converter.
     const ByteTable* table = nullptr;
     std::shared_ptr<const ByteTable> readTable;
+    // gb18030 and GBK, from the standard's index and ranges.
+    const Gb18030Table* gb18030 = nullptr;
     Converters() = default;
     Converters(const Converters&) = delete;
     Converters& operator=(const Converters&) = delete;
@@ -95,6 +99,11 @@ EncodingCodec& EncodingCodec::operator=(EncodingCodec&&) noexcept = default;
 EncodingCodec::~EncodingCodec() = default;
 
 std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
+    if (const Gb18030Table* gb18030 = Gb18030Table::of(encoding)) {
+        auto converters = std::make_unique<Converters>();
+        converters->gb18030 = gb18030;
+        return EncodingCodec(std::string(encoding), std::move(converters));
+    }
     if (const ByteTable* table = ByteTable::of(encoding)) {
         auto converters = std::make_unique<Converters>();
         converters->table = table;
@@ -117,8 +126,11 @@ std::optional<EncodingCodec> EncodingCodec::open(std::string_view encoding) {
 
 std::optional<std::string> EncodingCodec::toUtf8(std::string_view bytes) const {
     std::string utf8;
-    if (converters_->table != nullptr) {
-        if (!converters_->table->toUtf8(bytes, utf8)) {
+    if (converters_->table != nullptr || converters_->gb18030 != nullptr) {
+        const bool decoded = converters_->table != nullptr
+                                 ? converters_->table->toUtf8(bytes, utf8)
+                                 : converters_->gb18030->toUtf8(bytes, utf8);
+        if (!decoded) {
             return std::nullopt;
         }
         return utf8;
@@ -132,8 +144,10 @@ std::optional<std::string> EncodingCodec::toUtf8(std::string_view bytes) const {
 std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
     std::string_view utf8) const {
     std::string bytes;
-    if (converters_->table != nullptr) {
-        const std::optional<std::size_t> at = converters_->table->fromUtf8(utf8, bytes);
+    if (converters_->table != nullptr || converters_->gb18030 != nullptr) {
+        const std::optional<std::size_t> at = converters_->table != nullptr
+                                                  ? converters_->table->fromUtf8(utf8, bytes)
+                                                  : converters_->gb18030->fromUtf8(utf8, bytes);
         if (!at) {
             return bytes;
         }
@@ -183,9 +197,12 @@ std::variant<std::string, EncodingCodec::Unstorable> EncodingCodec::fromUtf8(
 }
 
 std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) const {
-    if (converters_->table != nullptr) {
+    if (converters_->table != nullptr || converters_->gb18030 != nullptr) {
         std::string utf8;
-        if (!converters_->table->roundTripUtf8(bytes, utf8)) {
+        const bool exact = converters_->table != nullptr
+                               ? converters_->table->roundTripUtf8(bytes, utf8)
+                               : converters_->gb18030->roundTripUtf8(bytes, utf8);
+        if (!exact) {
             return std::nullopt;
         }
         return utf8;

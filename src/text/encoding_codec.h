@@ -3,11 +3,12 @@
 
 #pragma once
 
-// Text in one of the Encoding Standard's encodings to UTF-8 and back, through ICU's converters,
-// refusing whatever does not convert exactly: a byte sequence that is no character of the
-// encoding, or a character the encoding cannot store. A text is shown in an encoding only when
-// decoding it and encoding it again gives every byte back (roundTripUtf8): some Shift_JIS,
-// GB18030 and Big5 sequences decode to a character that encodes to other bytes.
+// Text in one of the Encoding Standard's encodings to UTF-8 and back, through ICU's converters or
+// tables (byte_table.h, index_tables.h, gb18030_table.h), refusing whatever does not convert
+// exactly: a byte sequence that is no character of the encoding, or a character the encoding
+// cannot store. A text is shown in an encoding only when decoding it and encoding it again gives
+// every byte back (roundTripUtf8): some Shift_JIS, GB18030 and Big5 sequences decode to a
+// character that encodes to other bytes.
 
 #include <cstddef>
 #include <memory>

@@ -114,8 +114,9 @@ TEST(EncodingCodec, findsTheFirstCharacterTheEncodingCannotStore) {
         {"ISO-8859-16", "Țară\nok € 日\n", U'日'},
         {"Shift_JIS", "日本\r\nok € 日\r\n", U'€'},
         // A character whose bytes would read back as another is not stored either: the list
-        // would change on its way to the file. (ICU's Big5 gives this private-use character
-        // bytes that decode to another.)
+        // would change on its way to the file. (gb18030's encoder gives this private-use
+        // character the pair that decodes to U+FE10 now.)
+        {"gb18030", "中文\n \uE78D", U'\uE78D'},
         {"Big5", "中文\n \uE6E5", U'\uE6E5'},
     };
     for (const Case& c : cases) {
@@ -178,7 +179,8 @@ IcuReading icuReading(UConverter* icu, const std::string& bytes) {
 
 // The encodings of one- and two-byte sequences without state are converted through a table read
 // from ICU's converter: for every byte and every pair, what ICU itself decodes, and exact only
-// where ICU stores that character as that sequence again.
+// where ICU stores that character as that sequence again. (Big5 and Shift_JIS come from the
+// standard's indexes instead: index_tables_test.cpp.)
 TEST(EncodingCodec, readsEachTableEncodingAsIcuDoes) {
     const char* singleByte[] = {
         "windows-874",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
@@ -186,7 +188,7 @@ TEST(EncodingCodec, readsEachTableEncodingAsIcuDoes) {
         "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-15",
         "KOI8-R",       "KOI8-U",       "IBM866",       "macintosh",    "x-mac-cyrillic",
     };
-    const char* doubleByte[] = {"Shift_JIS", "EUC-KR", "Big5"};
+    const char* doubleByte[] = {"EUC-KR"};
     const auto check = [](const char* encoding, bool pairs) {
         SCOPED_TRACE(encoding);
         const auto codec = EncodingCodec::open(encoding);
