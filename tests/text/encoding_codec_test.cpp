@@ -252,18 +252,20 @@ TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
     struct Case {
         const char* encoding;
         bool pairs;
+        bool fromIcu;  // its table read from ICU, not from the standard's index
     };
-    const Case cases[] = {{"windows-1251", false}, {"windows-1252", false}, {"KOI8-R", false},
-                          {"macintosh", false},    {"ISO-8859-16", false},  {"Shift_JIS", true},
-                          {"EUC-KR", true},        {"Big5", true}};
-    for (const auto& [encoding, pairs] : cases) {
+    const Case cases[] = {{"windows-1251", false, true}, {"windows-1252", false, true},
+                          {"KOI8-R", false, true},       {"macintosh", false, true},
+                          {"ISO-8859-16", false, false}, {"Shift_JIS", true, false},
+                          {"EUC-KR", true, true},        {"Big5", true, false}};
+    for (const auto& [encoding, pairs, fromIcu] : cases) {
         SCOPED_TRACE(encoding);
         const auto codec = EncodingCodec::open(encoding);
         ASSERT_TRUE(codec.has_value());
         UErrorCode status = U_ZERO_ERROR;
         const std::optional<const char*> icuName = icuConverterName(encoding);
-        // ICU has no converter for ISO-8859-16: its single bytes stand in for the reading.
-        UConverter* icu = icuName ? ucnv_open(*icuName, &status) : nullptr;
+        // Where the table is the standard's, its sequences one by one stand in for ICU's reading.
+        UConverter* icu = fromIcu && icuName ? ucnv_open(*icuName, &status) : nullptr;
         if (icu != nullptr) {
             ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
             ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
@@ -277,10 +279,12 @@ TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
             const std::string run(count % 17, static_cast<char>('a' + count % 26));
             ++count;
             if (icu == nullptr) {
-                const std::optional<std::string> utf8 = codec->toUtf8(sequence);
-                ASSERT_TRUE(utf8.has_value());
-                text += run + sequence;
-                expected += run + *utf8;
+                if (const std::optional<std::string> utf8 = codec->roundTripUtf8(sequence)) {
+                    text += run + sequence;
+                    expected += run + *utf8;
+                } else if (codec->toUtf8(sequence) && notExact.empty()) {
+                    notExact = sequence;
+                }
                 return;
             }
             const IcuReading reading = icuReading(icu, sequence);
