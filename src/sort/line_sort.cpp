@@ -33,6 +33,8 @@ constexpr std::ptrdiff_t kProgressBytes = std::ptrdiff_t{1} << 20;
 constexpr std::size_t kPopulatingThreads = 4;
 // The lines sampled to share out the merge, for each thread.
 constexpr std::size_t kSampleLinesPerThread = 256;
+// The most runs a list is cut into (SortPlan::runBytes).
+constexpr std::size_t kMostRuns = 256;
 
 std::size_t threadsFor(std::size_t lineCount, const SortPlan& plan) {
     if (plan.threads != 0) {
@@ -402,8 +404,8 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
     };
 
     // Each run is sorted on its own, by whichever thread takes it next.
-    const std::size_t runBytes =
-        std::max<std::size_t>(1, std::min(plan.runBytes, sorted.text.size() / threads));
+    const std::size_t runBytes = std::max<std::size_t>(
+        1, std::min(std::max(plan.runBytes, (size + kMostRuns - 1) / kMostRuns), size / threads));
     PartTally cutting(parts, kCutting, size);
     const std::vector<std::span<PackedLine>> runs = cutIntoRuns(table, runBytes, cutting);
     cutting.finish();

@@ -25,7 +25,9 @@ struct SortPlan {
     // 0 for one a core, and just one for a list too short to pay for more.
     std::size_t threads = 0;
     // The lines are first sorted in runs of about this many bytes, each small enough to stay in
-    // a core's cache while it is sorted, and the runs are then merged.
+    // a core's cache while it is sorted, and the runs are then merged. A list of more than 256
+    // runs of it has longer runs, 256 in all: a merge of more runs than that waits on memory
+    // for every line, which costs more than longer runs do.
     std::size_t runBytes = std::size_t{256} * 1024;
 };
 
