@@ -47,8 +47,8 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator,
                       const SortPlan& plan = {}, const SortProgress& progress = {});
 
 // At most the memory sortedText(text) takes: the sorted text and an entry per line. A big text
-// takes a while to count: progress is told the bytes counted of the text's, and may stop it as it
-// stops a sort.
+// takes a while to count, on every core: progress is told the bytes counted of the text's, from
+// any of the threads counting, and last the whole; it may stop the count as it stops a sort.
 std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress = {});
 
 }  // namespace quorvel

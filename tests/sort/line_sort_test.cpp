@@ -323,8 +323,7 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
     };
     const StopCase cases[] = {
         // By the shares the sort gives its parts: the first twentieth is finding the lines, the
-        // runs are sorted from about a quarter to about three tenths, the last two thirds is the
-        // merge.
+        // runs are sorted from there to about two fifths, the last third is the merge.
         {"while the lines are found",
          [](std::size_t done, std::size_t total) { return done > 0 && done < total / 20; }},
         {"while the runs are sorted",
@@ -332,7 +331,7 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
              return done > total / 4 && done < total * 3 / 10;
          }},
         {"while the runs are merged",
-         [](std::size_t done, std::size_t total) { return done > total / 3 && done < total; }},
+         [](std::size_t done, std::size_t total) { return done > total * 7 / 10 && done < total; }},
     };
     const SortPlan plan{4, SortPlan{}.runBytes};
     for (const StopCase& c : cases) {
