@@ -150,13 +150,13 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
     return whole;
 }
 
-// The parts of the sort step, and what each costs, in milliseconds for a list of 1 GB in the window
-// on the machine measured (the conversions guessed, at about what decoding costs elsewhere): so
-// the step's progress goes forward from its start at about the pace of the time taken.
+// The parts of the sort step, and what each costs, in milliseconds for a list of 1 GB in no order
+// on the machine measured, the median of several sorts (the conversions of a list in
+// Windows-1251): so the step's progress goes forward from its start at about the pace of the
+// time taken.
 enum SortStepPart : std::size_t { kCountingMemory, kDecoding, kSorting, kEncodingBack };
 ProgressParts sortStepParts(const SortProgress& progress, bool decoding) {
-    const double conversion = decoding ? 2000 : 0;
-    return ProgressParts(progress, {620, conversion, 11583, conversion});
+    return ProgressParts(progress, {13, decoding ? 1750.0 : 0.0, 950, decoding ? 3570.0 : 0.0});
 }
 
 // Whether the lines are sorted decoded: text in an encoding of its own, but not ASCII, which is
