@@ -7,7 +7,7 @@
 #include <atomic>
 #include <system_error>
 
-#include "huge_pages.h"
+#include "memory_pages.h"
 #include "parallel_work.h"
 
 namespace quorvel {
@@ -41,7 +41,6 @@ void populateInParallel(char* data, std::size_t size, std::size_t threads,
 
 BackgroundSizing::BackgroundSizing(std::string& text, std::size_t size, std::size_t threads)
     : text_(text), size_(size), threads_(threads) {
-    adviseHugePages(text_.data(), size_);
     try {
         thread_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {

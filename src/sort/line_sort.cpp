@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "background_sizing.h"
-#include "huge_pages.h"
 #include "line_breaks.h"
 #include "packed_line.h"
 #include "parallel_work.h"
@@ -207,7 +206,6 @@ class LineTable {
     LineTable(std::string_view text, const LineCount& counted, std::size_t threads)
         : text_(text), size_(counted.lines()) {
         lines_ = std::make_unique_for_overwrite<PackedLine[]>(size_);
-        adviseHugePages(lines_.get(), size_ * sizeof(PackedLine));
         populateInParallel(reinterpret_cast<char*>(lines_.get()), size_ * sizeof(PackedLine),
                            threads, [](std::size_t) {});
     }

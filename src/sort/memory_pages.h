@@ -7,11 +7,10 @@
 
 namespace quorvel {
 
-// Asks the system to back the whole 2 MB pages within a large buffer not yet written with huge
-// pages. Each page of memory costs a fault when first written, and for a buffer of a hundred
-// megabytes 25,000 of them take a good share of a sort; huge pages take fifty. Only a hint: where
-// the system has none to give, nothing changes.
-void adviseHugePages(void* data, std::size_t size);
+// A sort's big buffers are left in pages of 4 KB, which the system hands out from memory just
+// freed: on the machine measured it has few huge pages (2 MB) to give, and those it makes come
+// from memory the machine underneath gives it first, several times slower (1 GB asked for after
+// 1 GB of small pages was freed: 0.08 s in small pages, 0.4 to 0.6 s in huge pages).
 
 // Has the system hand out the pages of a part of a buffer not yet written, ready to be written,
 // without writing them: what the first writes would cost, paid here, on as many threads at once
