@@ -14,10 +14,14 @@
 namespace quorvel {
 namespace {
 
+[[noreturn]] void throwLineTooLong() {
+    throw Exception("Cannot sort a line of more than 2 GB");
+}
+
 // ICU takes lengths as 32-bit counts.
 int32_t icuLength(std::size_t size) {
     if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-        throw Exception("Cannot sort a line of more than 2 GB");
+        throwLineTooLong();
     }
     return static_cast<int32_t>(size);
 }
@@ -68,18 +72,15 @@ int LocaleCollator::compare(std::u16string_view left, std::u16string_view right)
                         icuLength(right.size()));
 }
 
-int LocaleCollator::compareUtf8(std::string_view left, std::string_view right) const {
-    // Checked first, so that no line too long for ICU is read at all.
-    const int32_t leftLength = icuLength(left.size());
-    const int32_t rightLength = icuLength(right.size());
-    // Most lines of a list of links are ASCII, which a table orders many times faster.
-    const int ranked = ascii_.compare(left, right);
-    if (ranked != AsciiOrder::kUndecided) {
-        return ranked;
-    }
+void LocaleCollator::refuseLongLine() {
+    throwLineTooLong();
+}
+
+int LocaleCollator::compareUtf8ByIcu(std::string_view left, std::string_view right) const {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
-        ucol_strcollUTF8(collator_, left.data(), leftLength, right.data(), rightLength, &status);
+        ucol_strcollUTF8(collator_, left.data(), icuLength(left.size()), right.data(),
+                         icuLength(right.size()), &status);
     if (U_FAILURE(status)) {
         throw Exception(std::string("Cannot compare two lines: ") + u_errorName(status));
     }

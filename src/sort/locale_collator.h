@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,10 +28,24 @@ class LocaleCollator {
 
     // Negative, zero or positive as left sorts before, with or after right.
     int compare(std::u16string_view left, std::u16string_view right) const;
-    // The same for valid UTF-8, without decoding it first.
-    int compareUtf8(std::string_view left, std::string_view right) const;
+    // The same for valid UTF-8, without decoding it first. Most lines of a list of links are
+    // ASCII, which a table orders many times faster, here, where a sort calls it.
+    int compareUtf8(std::string_view left, std::string_view right) const {
+        // Checked first, so that no line too long for ICU is read at all.
+        if (left.size() > kLongestLine || right.size() > kLongestLine) {
+            refuseLongLine();
+        }
+        const int ranked = ascii_.compare(left, right);
+        return ranked != AsciiOrder::kUndecided ? ranked : compareUtf8ByIcu(left, right);
+    }
 
   private:
+    // ICU takes lengths as 32-bit counts.
+    static constexpr std::size_t kLongestLine = std::numeric_limits<int32_t>::max();
+
+    [[noreturn]] static void refuseLongLine();
+    int compareUtf8ByIcu(std::string_view left, std::string_view right) const;
+
     UCollator* collator_;
     AsciiOrder ascii_;
 };

@@ -5,15 +5,12 @@
 
 namespace quorvel {
 
-int RecordOrder::compare(std::string_view left, std::string_view right) {
+int RecordOrder::compareConverted(std::string_view left, std::string_view right) {
     // ICU compares UTF-8 as it is, without decoding it first.
     return collator_.compareUtf8(asUtf8(left, left_), asUtf8(right, right_));
 }
 
 std::string_view RecordOrder::asUtf8(std::string_view line, Converted& converted) const {
-    if (encoding_ == ByteEncoding::Utf8) {
-        return line;
-    }
     if (line.data() == converted.line.data() && line.size() == converted.line.size()) {
         return converted.utf8;
     }

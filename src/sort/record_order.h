@@ -20,8 +20,14 @@ class RecordOrder {
     RecordOrder(LocaleCollator collator, ByteEncoding encoding)
         : collator_(std::move(collator)), encoding_(encoding) {}
 
-    // Negative, zero or positive as left sorts before, with or after right.
-    int compare(std::string_view left, std::string_view right);
+    // Negative, zero or positive as left sorts before, with or after right. Here, where a sort
+    // calls it, for the lines of a UTF-8 list.
+    int compare(std::string_view left, std::string_view right) {
+        if (encoding_ == ByteEncoding::Utf8) {
+            return collator_.compareUtf8(left, right);
+        }
+        return compareConverted(left, right);
+    }
     bool before(std::string_view left, std::string_view right) { return compare(left, right) < 0; }
 
   private:
@@ -32,8 +38,10 @@ class RecordOrder {
         std::string utf8;
     };
 
-    // The line as UTF-8: the line itself in a UTF-8 list, or when it is ASCII, which reads the
-    // same in both encodings; otherwise converted.
+    // Windows-1252 lines compared as UTF-8.
+    int compareConverted(std::string_view left, std::string_view right);
+    // The line as UTF-8: the line itself when it is ASCII, which reads the same in both
+    // encodings; otherwise converted.
     std::string_view asUtf8(std::string_view line, Converted& converted) const;
 
     LocaleCollator collator_;
