@@ -139,6 +139,15 @@ AsciiOrder::AsciiOrder(const UCollator* collator) {
     for (int c = ' '; c <= '~'; ++c) {
         printableRanked_ = printableRanked_ && rank_[static_cast<std::size_t>(c)] != 0;
     }
+    const auto folded = [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    lettersFold_ = printableRanked_;
+    for (int c = ' '; c <= '~'; ++c) {
+        for (int d = ' '; d <= '~'; ++d) {
+            const bool sameRank =
+                rank_[static_cast<std::size_t>(c)] == rank_[static_cast<std::size_t>(d)];
+            lettersFold_ = lettersFold_ && sameRank == (folded(c) == folded(d));
+        }
+    }
 }
 
 }  // namespace quorvel

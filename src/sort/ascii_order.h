@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -30,17 +31,39 @@ class AsciiOrder {
     // ranks do not tell.
     int compare(std::string_view left, std::string_view right) const {
         const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-        for (std::size_t i = alikeStart(left, right, common); i < common; ++i) {
+        std::size_t i = 0;
+        if (printableRanked_) {
+            // Lines of a list often start alike for dozens of bytes, or differ in letter case
+            // only: compared a word at a time while both words are printable, letters in one
+            // case. At the first byte that differs then, their ranks differ.
+            for (; i + 8 <= common; i += 8) {
+                std::uint64_t a = 0;
+                std::uint64_t b = 0;
+                std::memcpy(&a, left.data() + i, 8);
+                std::memcpy(&b, right.data() + i, 8);
+                if (a == b) {
+                    if (!allPrintable(a)) {
+                        break;
+                    }
+                    continue;
+                }
+                if (!lettersFold_ || !allPrintable(a) || !allPrintable(b)) {
+                    break;
+                }
+                const std::uint64_t differ = foldedCase(a) ^ foldedCase(b);
+                if (differ != 0) {
+                    return decidedAt(left, right, i + firstByteSet(differ));
+                }
+            }
+        }
+        for (; i < common; ++i) {
             const std::uint8_t a = rank_[static_cast<unsigned char>(left[i])];
             const std::uint8_t b = rank_[static_cast<unsigned char>(right[i])];
             if (a == 0 || b == 0) {
                 return kUndecided;
             }
             if (a != b) {
-                if (mayContract(left, i) || mayContract(right, i)) {
-                    return kUndecided;
-                }
-                return a < b ? -1 : 1;
+                return decidedAt(left, right, i);
             }
         }
         if (left.size() == right.size()) {
@@ -55,31 +78,40 @@ class AsciiOrder {
     }
 
   private:
-    // How far the two lines start with the same printable bytes, a word at a time: lines of a
-    // list often start alike for dozens of bytes.
-    std::size_t alikeStart(std::string_view left, std::string_view right,
-                           std::size_t common) const {
-        std::size_t i = 0;
-        if (printableRanked_) {
-            for (; i + 8 <= common; i += 8) {
-                std::uint64_t a = 0;
-                std::uint64_t b = 0;
-                std::memcpy(&a, left.data() + i, 8);
-                std::memcpy(&b, right.data() + i, 8);
-                if (a != b || !allPrintable(a)) {
-                    break;
-                }
-            }
+    static constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+    static constexpr std::uint64_t kHighs = kOnes * 0x80;
+
+    // The order where the ranked characters at line[i] of both lines, the first to differ in
+    // rank, decide it: theirs, unless one of them may start a contraction.
+    int decidedAt(std::string_view left, std::string_view right, std::size_t i) const {
+        if (mayContract(left, i) || mayContract(right, i)) {
+            return kUndecided;
         }
-        return i;
+        return rank_[static_cast<unsigned char>(left[i])] <
+                       rank_[static_cast<unsigned char>(right[i])]
+                   ? -1
+                   : 1;
     }
+
     // Whether all 8 bytes lie in ' ' to '~'.
     static bool allPrintable(std::uint64_t word) {
-        constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
-        constexpr std::uint64_t kHighs = kOnes * 0x80;
         const std::uint64_t below = (word - kOnes * 0x20) & ~word;
         const std::uint64_t above = (word + kOnes * (0x7f - 0x7e)) | word;
         return ((below | above) & kHighs) == 0;
+    }
+    // The 8 printable bytes with 'A' to 'Z' in lower case.
+    static std::uint64_t foldedCase(std::uint64_t word) {
+        const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
+        const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+        return word | ((fromA & ~pastZ & kHighs) >> 2);
+    }
+    // The first of a word's bytes, in the line's order, that is not 0.
+    static std::size_t firstByteSet(std::uint64_t word) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return static_cast<std::size_t>(std::countr_zero(word)) / 8;
+        } else {
+            return static_cast<std::size_t>(std::countl_zero(word)) / 8;
+        }
     }
 
     // Whether the ranked character at line[i], where the order is decided, starts a contraction
@@ -96,6 +128,9 @@ class AsciiOrder {
     // Whether every character from ' ' to '~' is ranked. One that starts a contraction may be
     // passed with the rest of a word: what follows it is ranked too, or decides nothing.
     bool printableRanked_ = false;
+    // Whether, moreover, two of them are equal in rank exactly when they are the same letter in
+    // either case, or the same character (not so in Turkish, whose i and I are two letters).
+    bool lettersFold_ = false;
 };
 
 }  // namespace quorvel

@@ -3,6 +3,11 @@
 
 #include "locale_collator.h"
 
+#include <unicode/ucol.h>
+
+#include "ascii_order.h"
+#include "text_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -52,8 +57,9 @@ const Piece kPieces[] = {
 };
 
 // The order of UTF-8 lines, mostly ASCII, is the collator's own order of the same lines in
-// UTF-16, in locales whose tailorings bind ASCII letters together, shift punctuation away or read
-// digits as numbers. Long shared starts send the comparison past whole words of equal bytes.
+// UTF-16, in locales whose tailorings bind ASCII letters together, shift punctuation away, read
+// digits as numbers or tell i from I. Long shared starts, the same or in other letter cases,
+// send the comparison past whole words of bytes equal in the order.
 TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
     const std::string locales[] = {"de_DE",
                                    "",
@@ -64,7 +70,8 @@ TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
                                    "es@collation=traditional",
                                    "th_TH",
                                    "en@colNumeric=yes",
-                                   "en@colAlternate=shifted"};
+                                   "en@colAlternate=shifted",
+                                   "tr_TR"};
     std::mt19937 random(7);
     const auto line = [&](std::string& utf8, std::u16string& utf16) {
         if (random() % 3 == 0) {
@@ -92,6 +99,17 @@ TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
             if (random() % 2 == 0) {
                 right8 = left8;
                 right16 = left16;
+                // Some of its letters in the other case.
+                if (random() % 2 == 0) {
+                    for (char& c : right8) {
+                        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                        if (letter && random() % 3 == 0) {
+                            c = static_cast<char>(c ^ 0x20);
+                        }
+                    }
+                    right16.clear();
+                    decodeAppend(right8, ByteEncoding::Utf8, right16);
+                }
             }
             line(right8, right16);
             const int expected = sign(collator.compare(left16, right16));
@@ -101,6 +119,43 @@ TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
             ASSERT_EQ(sign(copy.compareUtf8(right8, left8)), -expected) << locale;
         }
     }
+}
+
+// A tailoring that makes two characters other than one letter's two cases equal in the order:
+// the table still orders as the collator does, a word at a time or not.
+TEST(AsciiOrder, ordersAsTheCollatorWhereCharactersOtherThanCasesAreEqual) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::u16string rules = u"&a = x";
+    UCollator* collator = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()),
+                                         static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
+                                         UCOL_SECONDARY, nullptr, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    const AsciiOrder order(collator);
+    std::mt19937 random(11);
+    const auto line = [&random] {
+        std::string made;
+        for (std::size_t n = random() % 20; n > 0; --n) {
+            made += "axAX12"[random() % 6];
+        }
+        return made;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const std::string left = line();
+        const std::string right = line();
+        const int ranked = order.compare(left, right);
+        if (ranked == AsciiOrder::kUndecided) {
+            continue;
+        }
+        status = U_ZERO_ERROR;
+        const int expected =
+            ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()), right.data(),
+                             static_cast<int32_t>(right.size()), &status);
+        ASSERT_EQ(ranked, expected) << left << " against " << right;
+    }
+    // Lines long enough for whole words, that differ only after them.
+    EXPECT_EQ(order.compare("xxxxxxxxxxxxxxxx1", "aaaaaaaaAAAAAAAA2"), -1);
+    EXPECT_EQ(order.compare("XxXxXxXxXxXxXxXx2", "aaaaaaaaAAAAAAAA1"), 1);
+    ucol_close(collator);
 }
 
 }  // namespace
