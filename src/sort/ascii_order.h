@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct UCollator;
 
 namespace quorvel {
@@ -33,27 +37,9 @@ class AsciiOrder {
         const std::size_t common = left.size() < right.size() ? left.size() : right.size();
         std::size_t i = 0;
         if (printableRanked_) {
-            // Lines of a list often start alike for dozens of bytes, or differ in letter case
-            // only: compared a word at a time while both words are printable, letters in one
-            // case. At the first byte that differs then, their ranks differ.
-            for (; i + 8 <= common; i += 8) {
-                std::uint64_t a = 0;
-                std::uint64_t b = 0;
-                std::memcpy(&a, left.data() + i, 8);
-                std::memcpy(&b, right.data() + i, 8);
-                if (a == b) {
-                    if (!allPrintable(a)) {
-                        break;
-                    }
-                    continue;
-                }
-                if (!lettersFold_ || !allPrintable(a) || !allPrintable(b)) {
-                    break;
-                }
-                const std::uint64_t differ = foldedCase(a) ^ foldedCase(b);
-                if (differ != 0) {
-                    return decidedAt(left, right, i + firstByteSet(differ));
-                }
+            const int decided = compareBlocks(left, right, common, i);
+            if (decided != kAlike) {
+                return decided;
             }
         }
         for (; i < common; ++i) {
@@ -80,6 +66,58 @@ class AsciiOrder {
   private:
     static constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
     static constexpr std::uint64_t kHighs = kOnes * 0x80;
+    // What compareBlocks() gives when the blocks do not decide.
+    static constexpr int kAlike = 3;
+
+    // Lines of a list often start alike for dozens of bytes, or differ in letter case only: they
+    // are compared from i a block of bytes at a time while both blocks are printable, letters in
+    // one case where ranks allow, and at the first byte that differs then, their ranks differ.
+    // The order decided so, or kAlike with i moved on past bytes equal in rank, where the lines
+    // go on a byte at a time.
+    int compareBlocks(std::string_view left, std::string_view right, std::size_t common,
+                      std::size_t& i) const {
+#if defined(__SSE2__)
+        for (; i + 16 <= common; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.data() + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.data() + i));
+            const auto printable = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(printableBytes(a), printableBytes(b))));
+            const auto same = static_cast<unsigned>(
+                _mm_movemask_epi8(lettersFold_ ? _mm_cmpeq_epi8(foldedCase(a), foldedCase(b))
+                                               : _mm_cmpeq_epi8(a, b)));
+            const unsigned alike = printable & same;
+            if (alike == 0xffff) {
+                continue;
+            }
+            const auto first = static_cast<std::size_t>(std::countr_zero(~alike & 0xffff));
+            if (lettersFold_ && (printable >> first & 1) != 0) {
+                return decidedAt(left, right, i + first);
+            }
+            i += first;
+            return kAlike;
+        }
+#endif
+        for (; i + 8 <= common; i += 8) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, left.data() + i, 8);
+            std::memcpy(&b, right.data() + i, 8);
+            if (a == b) {
+                if (!allPrintable(a)) {
+                    return kAlike;
+                }
+                continue;
+            }
+            if (!lettersFold_ || !allPrintable(a) || !allPrintable(b)) {
+                return kAlike;
+            }
+            const std::uint64_t differ = foldedCase(a) ^ foldedCase(b);
+            if (differ != 0) {
+                return decidedAt(left, right, i + firstByteSet(differ));
+            }
+        }
+        return kAlike;
+    }
 
     // The order where the ranked characters at line[i] of both lines, the first to differ in
     // rank, decide it: theirs, unless one of them may start a contraction.
@@ -105,6 +143,19 @@ class AsciiOrder {
         const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
         return word | ((fromA & ~pastZ & kHighs) >> 2);
     }
+#if defined(__SSE2__)
+    // 0xff for each of the 16 bytes in ' ' to '~', 0 for the others.
+    static __m128i printableBytes(__m128i bytes) {
+        return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(' ' - 1)),
+                             _mm_cmplt_epi8(bytes, _mm_set1_epi8('~' + 1)));
+    }
+    // The 16 bytes with 'A' to 'Z' in lower case.
+    static __m128i foldedCase(__m128i bytes) {
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    }
+#endif
     // The first of a word's bytes, in the line's order, that is not 0.
     static std::size_t firstByteSet(std::uint64_t word) {
         if constexpr (std::endian::native == std::endian::little) {
