@@ -489,19 +489,17 @@ SortedText sortedText(std::string_view text, const LocaleCollator& collator, con
 std::size_t sortMemoryNeed(std::string_view text, const SortProgress& progress) {
     // Every CR and every LF may end a line, and the last line may have no break. Counted a piece
     // at a time, by whichever thread takes the next.
-    constexpr auto kPieceBytes = static_cast<std::size_t>(kProgressBytes);
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads =
-        std::clamp<std::size_t>(text.size() / (kLinesPerThread * kBytesPerLine), 1, cores);
+    constexpr auto kCountedBytes = static_cast<std::size_t>(kProgressBytes);
+    const std::size_t threads = threadsForText(text, SortPlan{});
     std::atomic<std::size_t> nextPiece{0};
     std::atomic<std::size_t> counted{0};
     std::atomic<std::size_t> breaks{0};
     std::atomic<bool> stopped = false;
     runInParallel(threads, [&](std::size_t) {
         std::size_t found = 0;
-        for (std::size_t from = nextPiece.fetch_add(kPieceBytes); from < text.size() && !stopped;
-             from = nextPiece.fetch_add(kPieceBytes)) {
-            const std::string_view piece = text.substr(from, kPieceBytes);
+        for (std::size_t from = nextPiece.fetch_add(kCountedBytes); from < text.size() && !stopped;
+             from = nextPiece.fetch_add(kCountedBytes)) {
+            const std::string_view piece = text.substr(from, kCountedBytes);
             found += breakBytes(piece);
             const std::size_t done = counted += piece.size();
             if (progress) {

@@ -10,7 +10,7 @@ int RecordOrder::compareConverted(std::string_view left, std::string_view right)
     return collator_.compareUtf8(asUtf8(left, left_), asUtf8(right, right_));
 }
 
-std::string_view RecordOrder::asUtf8(std::string_view line, Converted& converted) const {
+std::string_view RecordOrder::asUtf8(std::string_view line, Converted& converted) {
     if (line.data() == converted.line.data() && line.size() == converted.line.size()) {
         return converted.utf8;
     }

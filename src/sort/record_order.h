@@ -42,7 +42,7 @@ class RecordOrder {
     int compareConverted(std::string_view left, std::string_view right);
     // The line as UTF-8: the line itself when it is ASCII, which reads the same in both
     // encodings; otherwise converted.
-    std::string_view asUtf8(std::string_view line, Converted& converted) const;
+    static std::string_view asUtf8(std::string_view line, Converted& converted);
 
     LocaleCollator collator_;
     ByteEncoding encoding_;

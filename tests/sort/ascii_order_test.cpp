@@ -16,6 +16,18 @@
 namespace quorvel {
 namespace {
 
+// Some of the ASCII letters of a line, in UTF-8 and in UTF-16, in the other case.
+void changeCaseOfSome(std::string& utf8, std::u16string& utf16, std::mt19937& random) {
+    for (char& c : utf8) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter && random() % 3 == 0) {
+            c = static_cast<char>(c ^ 0x20);
+        }
+    }
+    utf16.clear();
+    decodeAppend(utf8, ByteEncoding::Utf8, utf16);
+}
+
 int sign(int value) {
     return static_cast<int>(value > 0) - static_cast<int>(value < 0);
 }
@@ -99,16 +111,8 @@ TEST(LocaleCollator, utf8OrderIsTheCollatorsOrderForMostlyAsciiLines) {
             if (random() % 2 == 0) {
                 right8 = left8;
                 right16 = left16;
-                // Some of its letters in the other case.
                 if (random() % 2 == 0) {
-                    for (char& c : right8) {
-                        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                        if (letter && random() % 3 == 0) {
-                            c = static_cast<char>(c ^ 0x20);
-                        }
-                    }
-                    right16.clear();
-                    decodeAppend(right8, ByteEncoding::Utf8, right16);
+                    changeCaseOfSome(right8, right16, random);
                 }
             }
             line(right8, right16);
