@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 
@@ -37,7 +38,8 @@ TEST(SortMemoryNeed, countsEveryBreakOfAnyText) {
                                  std::string(1'500'000, 'x'),
                                  mixed};
     for (const std::string& text : texts) {
-        std::size_t toldDone = 0;
+        // Told from every thread that counts, the whole last.
+        std::atomic<std::size_t> toldDone = 0;
         EXPECT_EQ(sortMemoryNeed(text, [&](std::size_t done, std::size_t) { toldDone = done; }),
                   plainNeed(text))
             << text.size() << " bytes";
