@@ -11,11 +11,15 @@ namespace {
 // How far ahead in a run the text of a line is asked for: a run's lines lie scattered over its
 // stretch of the list, and each would otherwise be a wait on memory when its turn comes.
 constexpr std::size_t kPrefetchAhead = 4;
+// A cache line's bytes: a line of a list of links most often reaches into the next one.
+constexpr std::size_t kCacheLine = 64;
 
 void prefetch(const SortedRun& run, std::string_view text) {
 #if defined(__GNUC__)
     if (run.size() > kPrefetchAhead) {
-        __builtin_prefetch(run[kPrefetchAhead].start(text));
+        const char* const start = run[kPrefetchAhead].start(text);
+        __builtin_prefetch(start);
+        __builtin_prefetch(start + kCacheLine);
     }
 #endif
 }
