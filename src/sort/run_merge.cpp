@@ -34,6 +34,12 @@ RunMerger::RunMerger(std::vector<SortedRun> runs, std::string_view text, RecordO
     }
     runs_.resize(leaves);
     losers_.resize(leaves);
+    fronts_.resize(leaves);
+    for (std::size_t run = 0; run < leaves; ++run) {
+        if (!runs_[run].empty()) {
+            fronts_[run] = runs_[run].front().in(text_);
+        }
+    }
     // Node n's children are 2n and 2n + 1; the leaves are leaves to 2 * leaves - 1.
     std::vector<std::size_t> winners(2 * leaves);
     for (std::size_t run = 0; run < leaves; ++run) {
@@ -51,8 +57,11 @@ RunMerger::RunMerger(std::vector<SortedRun> runs, std::string_view text, RecordO
 
 std::string_view RunMerger::next() {
     SortedRun& run = runs_[winner_];
-    const std::string_view line = run.front().in(text_);
+    const std::string_view line = fronts_[winner_];
     run = run.subspan(1);
+    if (!run.empty()) {
+        fronts_[winner_] = run.front().in(text_);
+    }
     prefetch(run, text_);
     for (std::size_t node = (runs_.size() + winner_) / 2; node >= 1; node /= 2) {
         if (goesFirst(losers_[node], winner_)) {
@@ -69,7 +78,7 @@ bool RunMerger::goesFirst(std::size_t a, std::size_t b) {
     if (runs_[b].empty()) {
         return true;
     }
-    return order_.before(runs_[a].front().in(text_), runs_[b].front().in(text_));
+    return order_.before(fronts_[a], fronts_[b]);
 }
 
 }  // namespace quorvel

@@ -34,6 +34,8 @@ class RunMerger {
 
     std::vector<SortedRun> runs_;      // what is left of each, with empty ones up to a power of 2
     std::vector<std::size_t> losers_;  // the run that lost the match at each inner node
+    // Each run's first line, found once rather than at each of its matches.
+    std::vector<std::string_view> fronts_;
     std::size_t winner_ = 0;
     std::string_view text_;
     RecordOrder& order_;
