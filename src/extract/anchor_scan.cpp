@@ -156,7 +156,7 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
 // time taken.
 enum SortStepPart : std::size_t { kCountingMemory, kDecoding, kSorting, kEncodingBack };
 ProgressParts sortStepParts(const SortProgress& progress, bool decoding) {
-    return ProgressParts(progress, {13, decoding ? 1750.0 : 0.0, 950, decoding ? 3570.0 : 0.0});
+    return ProgressParts(progress, {12, decoding ? 1700.0 : 0.0, 380, decoding ? 4370.0 : 0.0});
 }
 
 // Whether the lines are sorted decoded: text in an encoding of its own, but not ASCII, which is

@@ -56,10 +56,9 @@ char* writeLine(char* out, std::string_view line) {
 // The parts of a sort, in order, and what each costs, in milliseconds for a list of 1 GB of
 // anchor records in no order, the median of seven sorts on the machine measured: the whole goes
 // forward at about the pace of the time taken. The result's memory is handed out meanwhile, from
-// the count on, and what is left of it once the merge is shared out is waited for, which takes
-// from nothing to half a second there, as the machine underneath is quick to give memory or
-// not; the runs sorted and merged are most of the rest (a list nearly in order sorts and merges
-// much faster, and its bar just ends sooner).
+// the count on, and what is left of it once the merge is shared out is waited for (from nothing
+// to 0.03 s there); the runs sorted and merged are most of the rest (a list nearly in order sorts
+// and merges much faster, and its bar just ends sooner).
 enum SortPart : std::size_t {
     kCounting,  // the lines counted, and the sorted text's size
     kTabling,   // an entry made for each
@@ -72,7 +71,7 @@ enum SortPart : std::size_t {
 };
 
 ProgressParts sortParts(const SortProgress& progress) {
-    return ProgressParts(progress, {17, 20, 7, 2, 342, 7, 210, 313});
+    return ProgressParts(progress, {14, 21, 5, 2, 186, 5, 19, 115});
 }
 
 // One part of the sort's work done by several threads at once, each telling the bytes it passes

@@ -323,7 +323,8 @@ TEST(LineSort, aThrowFromProgressStopsTheSortOnEveryThread) {
     };
     const StopCase cases[] = {
         // By the shares the sort gives its parts: the first twentieth is finding the lines, the
-        // runs are sorted from there to about two fifths, the last third is the merge.
+        // runs are sorted from about a tenth to about three fifths, the last three tenths are
+        // the merge.
         {"while the lines are found",
          [](std::size_t done, std::size_t total) { return done > 0 && done < total / 20; }},
         {"while the runs are sorted",
