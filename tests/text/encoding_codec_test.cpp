@@ -244,10 +244,57 @@ std::optional<std::string> icuUtf8(UConverter* icu, const std::string& bytes) {
     return utf8;
 }
 
+// Every exact sequence of an encoding, each behind a run of ASCII of its own length (up to two
+// steps of eight), as bytes and as the UTF-8 they read as; and the first sequence that decodes
+// but is not exact. The reading is ICU's where icu is given, else the codec's own, sequence by
+// sequence (for a table that is the standard's).
+struct LongText {
+    std::string text;
+    std::string expected;
+    std::string notExact;
+};
+LongText longTextOf(const EncodingCodec& codec, UConverter* icu, bool pairs) {
+    LongText made;
+    std::size_t count = 0;
+    const auto add = [&](const std::string& sequence) {
+        const std::string run(count % 17, static_cast<char>('a' + count % 26));
+        ++count;
+        bool exact = false;
+        bool decodes = false;
+        if (icu == nullptr) {
+            const std::optional<std::string> utf8 = codec.roundTripUtf8(sequence);
+            exact = utf8.has_value();
+            decodes = exact || codec.toUtf8(sequence).has_value();
+            if (exact) {
+                made.expected += run + *utf8;
+            }
+        } else {
+            const IcuReading reading = icuReading(icu, sequence);
+            exact = reading.exact;
+            decodes = reading.utf8 != "(none)";
+        }
+        if (exact) {
+            made.text += run + sequence;
+        } else if (decodes && made.notExact.empty()) {
+            made.notExact = sequence;
+        }
+    };
+    for (int first = 0; first < 256; ++first) {
+        add(std::string(1, static_cast<char>(first)));
+        for (int second = 0x40; pairs && second < 256 && first >= 0x80; ++second) {
+            add(std::string{static_cast<char>(first), static_cast<char>(second)});
+        }
+    }
+    if (icu != nullptr) {
+        made.expected = icuUtf8(icu, made.text).value_or("(none)");
+    }
+    return made;
+}
+
 // Texts are converted with runs of ASCII passed over several bytes at a time: every exact sequence
 // of each table encoding, behind runs of every length up to two steps, reads as ICU reads the
-// whole text and is encoded back to the same bytes; and one sequence that is not exact, or no
-// character, after such a run still fails.
+// whole text (or as the standard's table reads each sequence) and is encoded back to the same
+// bytes; and one sequence that is not exact, or no character, after such a run still fails.
 TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
     struct Case {
         const char* encoding;
@@ -264,44 +311,17 @@ TEST(EncodingCodec, convertsLongTextsWithAsciiRunsAsIcuDoes) {
         ASSERT_TRUE(codec.has_value());
         UErrorCode status = U_ZERO_ERROR;
         const std::optional<const char*> icuName = icuConverterName(encoding);
-        // Where the table is the standard's, its sequences one by one stand in for ICU's reading.
         UConverter* icu = fromIcu && icuName ? ucnv_open(*icuName, &status) : nullptr;
         if (icu != nullptr) {
             ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
             ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                                   &status);
         }
-        std::string text;
-        std::string expected;
-        std::string notExact;
-        std::size_t count = 0;
-        const auto add = [&](const std::string& sequence) {
-            const std::string run(count % 17, static_cast<char>('a' + count % 26));
-            ++count;
-            if (icu == nullptr) {
-                if (const std::optional<std::string> utf8 = codec->roundTripUtf8(sequence)) {
-                    text += run + sequence;
-                    expected += run + *utf8;
-                } else if (codec->toUtf8(sequence) && notExact.empty()) {
-                    notExact = sequence;
-                }
-                return;
-            }
-            const IcuReading reading = icuReading(icu, sequence);
-            if (reading.exact) {
-                text += run + sequence;
-            } else if (reading.utf8 != "(none)" && notExact.empty()) {
-                notExact = sequence;
-            }
-        };
-        for (int first = 0; first < 256; ++first) {
-            add(std::string(1, static_cast<char>(first)));
-            for (int second = 0x40; pairs && second < 256 && first >= 0x80; ++second) {
-                add(std::string{static_cast<char>(first), static_cast<char>(second)});
-            }
-        }
+        const LongText made = longTextOf(*codec, icu, pairs);
+        const std::string& text = made.text;
+        const std::string& expected = made.expected;
+        const std::string& notExact = made.notExact;
         if (icu != nullptr) {
-            expected = icuUtf8(icu, text).value_or("(none)");
             ucnv_close(icu);
         }
         ASSERT_GT(text.size(), 256u * 8);
