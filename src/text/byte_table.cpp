@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "index_tables.h"
 #include "text_codec.h"
@@ -17,9 +20,36 @@
 namespace quorvel {
 namespace {
 
-// Bytes 0x80 to 0xFF of ISO-8859-16 (below them, ASCII).
-constexpr std::array<char32_t, 128> kIso8859_16 = {
+// Bytes 0x80 to 0xFF (below them, ASCII) of the single-byte encodings read from the standard's
+// own index: ISO-8859-16, which ICU has no converter for, and those whose ICU converter reads some
+// byte otherwise (KOI8-U's AE and BE as box drawing, not ў and Ў; IBM866's controls 1A, 1C and 7F
+// swapped; a few letters of windows-874, -1253 and -1255). 0 where a byte is no character.
+using HighBytes = std::array<char32_t, 128>;
+constexpr HighBytes kIso8859_16 = {
 #include "iso_8859_16.inc"
+};
+constexpr HighBytes kIbm866 = {
+#include "ibm866.inc"
+};
+constexpr HighBytes kKoi8U = {
+#include "koi8_u.inc"
+};
+constexpr HighBytes kWindows874 = {
+#include "windows_874.inc"
+};
+constexpr HighBytes kWindows1253 = {
+#include "windows_1253.inc"
+};
+constexpr HighBytes kWindows1255 = {
+#include "windows_1255.inc"
+};
+constexpr std::pair<std::string_view, const HighBytes*> kFromIndex[] = {
+    {"ISO-8859-16", &kIso8859_16},
+    {"IBM866", &kIbm866},
+    {"KOI8-U", &kKoi8U},
+    {"windows-874", &kWindows874},
+    {"windows-1253", &kWindows1253},
+    {"windows-1255", &kWindows1255},
 };
 
 // How a sequence of bytes fares through the converter on its own.
@@ -76,20 +106,34 @@ const ByteTable* ByteTable::of(std::string_view encoding) {
     if (const ByteTable* table = indexTable(encoding)) {
         return table;
     }
-    static const ByteTable iso8859_16 = [] {
-        ByteTable table;
-        for (std::size_t byte = 0; byte < 0x80; ++byte) {
-            table.single_[byte] = {char32_t(byte), true};
-        }
-        for (std::size_t i = 0; i < kIso8859_16.size(); ++i) {
-            if (kIso8859_16[i] != 0) {
-                table.single_[0x80 + i] = {kIso8859_16[i], true};
+    // Made once each, the first time asked for; a character is stored as the first byte that
+    // reads as it.
+    static const std::vector<ByteTable> fromIndex = [] {
+        std::vector<ByteTable> tables;
+        for (const auto& [name, high] : kFromIndex) {
+            ByteTable table;
+            for (std::size_t byte = 0; byte < 0x80; ++byte) {
+                table.single_[byte] = {char32_t(byte), true};
             }
+            for (std::size_t i = 0; i < high->size(); ++i) {
+                const char32_t point = (*high)[i];
+                const bool earlier = std::find(high->begin(), high->begin() + std::ptrdiff_t(i),
+                                               point) != high->begin() + std::ptrdiff_t(i);
+                if (point != 0) {
+                    table.single_[0x80 + i] = {point, point >= 0x80 && !earlier};
+                }
+            }
+            table.index();
+            tables.push_back(std::move(table));
         }
-        table.index();
-        return table;
+        return tables;
     }();
-    return encoding == "ISO-8859-16" ? &iso8859_16 : nullptr;
+    for (std::size_t i = 0; i < std::size(kFromIndex); ++i) {
+        if (kFromIndex[i].first == encoding) {
+            return &fromIndex[i];
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<const ByteTable> ByteTable::ofConverter(std::string_view encoding,

@@ -182,11 +182,11 @@ IcuReading icuReading(UConverter* icu, const std::string& bytes) {
 // where ICU stores that character as that sequence again. (Big5 and Shift_JIS come from the
 // standard's indexes instead: index_tables_test.cpp.)
 TEST(EncodingCodec, readsEachTableEncodingAsIcuDoes) {
+    // (IBM866, KOI8-U, windows-874, -1253 and -1255 are read from the standard's index.)
     const char* singleByte[] = {
-        "windows-874",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
-        "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
-        "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-15",
-        "KOI8-R",       "KOI8-U",       "IBM866",       "macintosh",    "x-mac-cyrillic",
+        "windows-1250", "windows-1251", "windows-1252", "windows-1254", "windows-1256",
+        "windows-1257", "windows-1258", "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",
+        "ISO-8859-8",   "ISO-8859-15",  "KOI8-R",       "macintosh",    "x-mac-cyrillic",
     };
     const char* doubleByte[] = {"EUC-KR"};
     const auto check = [](const char* encoding, bool pairs) {

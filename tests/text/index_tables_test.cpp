@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Quorvel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Big5, Shift_JIS, gb18030 and GBK are read from the Encoding Standard's own indexes: checked here
-// against the index files themselves, read as the standard's decoders and encoders read them, on
-// every byte, every pair and every four-byte sequence.
+// Big5, Shift_JIS, gb18030, GBK and a few single-byte encodings are read from the Encoding
+// Standard's own indexes: checked here against the index files themselves, read as the standard's
+// decoders and encoders read them, on every byte, every pair and every four-byte sequence.
 
 #include <gtest/gtest.h>
 
@@ -373,6 +373,44 @@ TEST(IndexTables, readGb18030AndGbkAsTheStandardsIndexAndRanges) {
     }
     expectAsTheStandard("gb18030", Gb18030(false), texts);
     expectAsTheStandard("GBK", Gb18030(true), texts);
+}
+
+// A single-byte encoding: ASCII below 0x80, the index above it; each character stored as the
+// first byte that reads as it.
+TEST(IndexTables, readSingleByteEncodingsAsTheStandardsIndex) {
+    const std::pair<const char*, const char*> encodings[] = {
+        {"ISO-8859-16", "iso-8859-16"},
+        {"IBM866", "ibm866"},
+        {"KOI8-U", "koi8-u"},
+        {"windows-874", "windows-874"},
+        {"windows-1253", "windows-1253"},
+        {"windows-1255", "windows-1255"},
+    };
+    for (const auto& [encoding, file] : encodings) {
+        SCOPED_TRACE(encoding);
+        const Index index = readIndex(file);
+        ASSERT_FALSE(index.empty());
+        const auto codec = EncodingCodec::open(encoding);
+        ASSERT_TRUE(codec.has_value());
+        std::unordered_map<char32_t, std::uint32_t> firstByte;
+        for (std::uint32_t byte = 0; byte < 256; ++byte) {
+            const std::optional<char32_t> point =
+                byte < 0x80 ? std::optional<char32_t>(byte) : at(index, byte - 0x80);
+            const std::string bytes = bytesOf({byte});
+            if (!point) {
+                EXPECT_FALSE(codec->toUtf8(bytes).has_value()) << "byte " << byte;
+                continue;
+            }
+            std::string utf8;
+            appendUtf8(*point, utf8);
+            EXPECT_EQ(codec->toUtf8(bytes).value_or("(none)"), utf8) << "byte " << byte;
+            const bool first = firstByte.emplace(*point, byte).second;
+            EXPECT_EQ(codec->roundTripUtf8(bytes).has_value(), first) << "byte " << byte;
+            const auto stored = codec->fromUtf8(utf8);
+            ASSERT_TRUE(std::holds_alternative<std::string>(stored)) << "byte " << byte;
+            EXPECT_EQ(std::get<std::string>(stored), bytesOf({firstByte[*point]}));
+        }
+    }
 }
 
 }  // namespace

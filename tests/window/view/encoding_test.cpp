@@ -113,6 +113,9 @@ TEST_F(PageEncodings, eachPageShowsItsCharactersAndItsFilesKeepItsBytes) {
          "\xEE\xCF\xD7\xCF\xD3\xD4\xC9", "Новости"},
         {"KOI8-U", declared("koi8-u", "\xF5\xCB\xD2\xC1\xA7\xCE\xC1"),
          "\xF5\xCB\xD2\xC1\xA7\xCE\xC1", "Україна"},
+        // As the standard's index has them (ICU's KOI8-U reads box drawing there).
+        {"KOI8-U's ў and Ў", declared("koi8-u", "\xAE\xD3\xD4\xC1 \xBE"), "\xAE\xD3\xD4\xC1 \xBE",
+         "ўста Ў"},
         {"Shift_JIS", declared("shift_jis", "\x93\xFA\x96\x7B\x8C\xEA"), "\x93\xFA\x96\x7B\x8C\xEA",
          "日本語"},
         {"Shift_JIS's DEL, which ICU reads as IBM's SUB", declared("shift_jis", "\x93\xFA\x7F"),
