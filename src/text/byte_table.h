@@ -6,11 +6,11 @@
 // Encodings whose characters are one byte, or a lead byte and one more, with no state: what each
 // such sequence decodes to, as a table. ISO-8859-16 (ICU has no converter for it), and Big5,
 // Shift_JIS (index_tables.h), KOI8-U, IBM866, windows-874, -1253 and -1255 (ICU's differ from
-// browsers') come from the Encoding Standard's own indexes; every other ICU converter of that kind (windows-1251, EUC-KR...) is read sequence by
-// sequence once, the first time it is opened. A text then converts by lookups, in place of ICU's
-// conversion there and back that every load would otherwise pay, with the same characters and the
-// same promise: a sequence is exact only where the encoder stores its character as that sequence
-// again.
+// browsers') come from the Encoding Standard's own indexes; every other ICU converter of that
+// kind (windows-1251, EUC-KR...) is read sequence by sequence once, the first time it is opened.
+// A text then converts by lookups, in place of ICU's conversion there and back that every load
+// would otherwise pay, with the same characters and the same promise: a sequence is exact only
+// where the encoder stores its character as that sequence again.
 
 #include <array>
 #include <cstddef>
