@@ -8,20 +8,16 @@
 #include <iterator>
 
 #include "text_codec.h"
+#include "whatwg_index_row.h"
 
 namespace quorvel {
 namespace {
 
-struct IndexRow {
-    std::uint32_t pointer;
-    char32_t point;
-};
-
-constexpr IndexRow kTwoByte[] = {
+constexpr WhatwgIndexRow kTwoByte[] = {
 #include "index_gb18030.inc"
 };
 // The first pointer and code point of each range of four-byte sequences, both ascending.
-constexpr IndexRow kRanges[] = {
+constexpr WhatwgIndexRow kRanges[] = {
 #include "index_gb18030_ranges.inc"
 };
 
@@ -66,7 +62,7 @@ char32_t rangesCodePoint(std::uint32_t pointer) {
     }
     const auto* row =
         std::upper_bound(std::begin(kRanges), std::end(kRanges), pointer,
-                         [](std::uint32_t p, const IndexRow& r) { return p < r.pointer; });
+                         [](std::uint32_t p, const WhatwgIndexRow& r) { return p < r.pointer; });
     --row;
     return row->point + (pointer - row->pointer);
 }
@@ -75,8 +71,9 @@ std::uint32_t rangesPointer(char32_t point) {
     if (point == 0xE7C7) {
         return kE7C7Pointer;
     }
-    const auto* row = std::upper_bound(std::begin(kRanges), std::end(kRanges), point,
-                                       [](char32_t p, const IndexRow& r) { return p < r.point; });
+    const auto* row =
+        std::upper_bound(std::begin(kRanges), std::end(kRanges), point,
+                         [](char32_t p, const WhatwgIndexRow& r) { return p < r.point; });
     --row;
     return row->pointer + (point - row->point);
 }
@@ -130,7 +127,7 @@ const Gb18030Table* Gb18030Table::of(std::string_view encoding) {
 Gb18030Table::Gb18030Table(bool gbk) {
     pairs_.resize(std::size_t{126} << 8);
     std::vector<std::uint32_t> pairOf(0x10000, 0);
-    for (const IndexRow& row : kTwoByte) {
+    for (const WhatwgIndexRow& row : kTwoByte) {
         const std::uint32_t lead = 0x81 + row.pointer / 190;
         const std::uint32_t trail = row.pointer % 190 + (row.pointer % 190 < 0x3F ? 0x40 : 0x41);
         pairs_[(lead - 0x81) << 8 | trail].point = row.point;

@@ -9,19 +9,15 @@
 #include <vector>
 
 #include "byte_table.h"
+#include "whatwg_index_row.h"
 
 namespace quorvel {
 namespace {
 
-struct IndexRow {
-    std::uint32_t pointer;
-    char32_t point;
-};
-
-constexpr IndexRow kBig5[] = {
+constexpr WhatwgIndexRow kBig5[] = {
 #include "index_big5.inc"
 };
-constexpr IndexRow kJis0208[] = {
+constexpr WhatwgIndexRow kJis0208[] = {
 #include "index_jis0208.inc"
 };
 
@@ -38,14 +34,14 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 // Each code point's pointer in an index, by code point: the lowest of the rows kept, or the
 // highest where `last` says, as the standard's encoders take them.
 template <class Keep, class Last>
-std::vector<std::uint32_t> pointersOf(const IndexRow* begin, const IndexRow* end, Keep keep,
-                                      Last last) {
+std::vector<std::uint32_t> pointersOf(const WhatwgIndexRow* begin, const WhatwgIndexRow* end,
+                                      Keep keep, Last last) {
     char32_t highest = 0;
-    for (const IndexRow* row = begin; row != end; ++row) {
+    for (const WhatwgIndexRow* row = begin; row != end; ++row) {
         highest = std::max(highest, row->point);
     }
     std::vector<std::uint32_t> pointers(std::size_t{highest} + 1, kNone);
-    for (const IndexRow* row = begin; row != end; ++row) {
+    for (const WhatwgIndexRow* row = begin; row != end; ++row) {
         if (!keep(row->pointer)) {
             continue;
         }
@@ -64,9 +60,9 @@ std::uint32_t pointerOf(const std::vector<std::uint32_t>& pointers, char32_t poi
     return point < pointers.size() ? pointers[point] : kNone;
 }
 
-std::vector<char32_t> byPointer(const IndexRow* begin, const IndexRow* end) {
+std::vector<char32_t> byPointer(const WhatwgIndexRow* begin, const WhatwgIndexRow* end) {
     std::vector<char32_t> points;
-    for (const IndexRow* row = begin; row != end; ++row) {
+    for (const WhatwgIndexRow* row = begin; row != end; ++row) {
         if (points.size() <= row->pointer) {
             points.resize(row->pointer + 1, kNone);
         }

@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes an index of the Encoding Standard (whatwg-index-*.txt: pointer, code point) as rows of
-# {pointer, code point}, in the index's order, for index_tables.cpp and gb18030_table.cpp to
-# include. Included by CMakeLists.txt once an index, with WHATWG_INDEX and WHATWG_INDEX_INC set.
+# {pointer, code point} (a WhatwgIndexRow each), in the index's order, for index_tables.cpp and
+# gb18030_table.cpp to include. Included by CMakeLists.txt once an index, with WHATWG_INDEX and WHATWG_INDEX_INC set.
 file(READ ${WHATWG_INDEX} text)
 # Each row's pointer and code point, its character and name left out; then the comments, whose
 # lines have no tab.
