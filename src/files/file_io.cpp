@@ -46,50 +46,83 @@ enum class Writeback {
     Streamed,
 };
 
-// Writes all bytes, telling progress after each block (what progress throws ends the writing);
-// returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view bytes, const WriteProgress& progress, Writeback writeback) {
-    const std::size_t total = bytes.size();
-    std::size_t blockStart = 0;
-    std::size_t previousBlockStart = 0;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBlockBytes));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A pipe or device that takes nothing for now: waited for in short steps, each
-                // a stop point, so that a reader that stopped reading cannot hold a cancel up.
-                pollfd writable{fd, POLLOUT, 0};
-                ::poll(&writable, 1, kBlockedWriteCheckMs);
-                if (progress) {
-                    progress(total - bytes.size(), total);
+// Writes a text's pieces one after the other, telling progress after each block (what progress
+// throws ends the writing).
+class BlockWriter {
+  public:
+    BlockWriter(int fd, std::size_t total, const WriteProgress& progress, Writeback writeback)
+        : fd_(fd), total_(total), progress_(progress), writeback_(writeback) {}
+
+    // Returns 0 or the errno of the failure.
+    int write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written =
+                ::write(fd_, bytes.data(), std::min(bytes.size(), kWriteBlockBytes));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
                 }
-                continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    // A pipe or device that takes nothing for now: waited for in short steps,
+                    // each a stop point, so that a reader that stopped reading cannot hold a
+                    // cancel up.
+                    pollfd writable{fd_, POLLOUT, 0};
+                    ::poll(&writable, 1, kBlockedWriteCheckMs);
+                    tell();
+                    continue;
+                }
+                return errno;
             }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        const std::size_t done = total - bytes.size();
-        if (writeback == Writeback::Streamed && done - blockStart >= kWriteBlockBytes) {
-            // Only a hint: a file system that does not take it is synced whole at the end.
-            ::sync_file_range(fd, static_cast<off_t>(blockStart),
-                              static_cast<off_t>(done - blockStart), SYNC_FILE_RANGE_WRITE);
-            if (blockStart > 0) {
-                ::sync_file_range(fd, static_cast<off_t>(previousBlockStart),
-                                  static_cast<off_t>(blockStart - previousBlockStart),
-                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                      SYNC_FILE_RANGE_WAIT_AFTER);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            done_ += static_cast<std::size_t>(written);
+            if (writeback_ == Writeback::Streamed && done_ - blockStart_ >= kWriteBlockBytes) {
+                streamBlock();
             }
-            previousBlockStart = blockStart;
-            blockStart = done;
+            tell();
         }
-        if (progress) {
-            progress(done, total);
+        return 0;
+    }
+
+  private:
+    void tell() const {
+        if (progress_) {
+            progress_(done_, std::max(total_, done_));
         }
     }
-    return 0;
+
+    void streamBlock() {
+        // Only a hint: a file system that does not take it is synced whole at the end.
+        ::sync_file_range(fd_, static_cast<off_t>(blockStart_),
+                          static_cast<off_t>(done_ - blockStart_), SYNC_FILE_RANGE_WRITE);
+        if (blockStart_ > 0) {
+            ::sync_file_range(
+                fd_, static_cast<off_t>(previousBlockStart_),
+                static_cast<off_t>(blockStart_ - previousBlockStart_),
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+        previousBlockStart_ = blockStart_;
+        blockStart_ = done_;
+    }
+
+    int fd_;
+    std::size_t total_;
+    const WriteProgress& progress_;
+    Writeback writeback_;
+    std::size_t done_ = 0;
+    std::size_t blockStart_ = 0;
+    std::size_t previousBlockStart_ = 0;
+};
+
+// Writes the whole text; returns 0 or the errno of the failure.
+int writeAll(int fd, const ViewBytes& text, const WriteProgress& progress, Writeback writeback) {
+    BlockWriter writer(fd, text.size(), progress, writeback);
+    int error = 0;
+    text.forEachPiece([&](std::string_view piece) {
+        if (error == 0) {
+            error = writer.write(piece);
+        }
+    });
+    return error;
 }
 
 // Closes the descriptor on a thread of its own: closing the last descriptor of a file that has
@@ -190,7 +223,7 @@ class PipeSignalHeld {
 // user's file that this user may write. A write failing part way here leaves the file cut short.
 // A pipe with no reader is refused at once rather than waited for; once open, writes wait for
 // the reader, as the shell's ">" does, but never past a cancel.
-void writeInPlace(const SaveTarget& target, const std::string& path, std::string_view bytes,
+void writeInPlace(const SaveTarget& target, const std::string& path, const ViewBytes& bytes,
                   const WriteProgress& progress) {
     // The name was found not to be a link; should one have taken its place since, it is refused.
     FileDescriptor file(::openat(target.folder.fd.get(), target.name.c_str(),
@@ -315,7 +348,7 @@ int putInPlace(int fd, NewFile& file, int folder, const std::string& name, bool 
 
 // Writes the content into the new file, gives it the old file's owner and mode, if there was
 // one, and syncs it. Returns 0 or the errno of the failure.
-int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProgress& progress) {
+int fill(int fd, const ViewBytes& bytes, const struct stat* old, const WriteProgress& progress) {
     int error = writeAll(fd, bytes, progress, Writeback::Streamed);
     // A change of owner clears the set-user-ID and set-group-ID bits, so the mode comes after.
     if (error == 0 && old != nullptr) {
@@ -335,7 +368,7 @@ int fill(int fd, std::string_view bytes, const struct stat* old, const WriteProg
 // Fills the new file and gives it the name, in place of the old file if there is one. Returns 0
 // or the errno of the failure.
 int fillThenPlace(int fd, NewFile& file, int folder, const std::string& name,
-                  const struct stat* old, std::string_view bytes, const WriteProgress& progress) {
+                  const struct stat* old, const ViewBytes& bytes, const WriteProgress& progress) {
     int error = 0;
     try {
         error = fill(fd, bytes, old, progress);
@@ -372,6 +405,11 @@ bool ownerCannotBeKept(const struct stat& old) {
 }  // namespace
 
 void writeFileReplacing(const std::string& path, std::string_view bytes,
+                        const WriteProgress& progress) {
+    writeFileReplacing(path, ViewBytes::shared(bytes), progress);
+}
+
+void writeFileReplacing(const std::string& path, const ViewBytes& bytes,
                         const WriteProgress& progress) {
     const SaveTarget target = findSaveTarget(path);
     const int folder = target.folder.fd.get();

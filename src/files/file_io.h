@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "view_bytes.h"
+
 namespace quorvel {
 
 // Replaces the file's content with bytes. A regular file (or a new one) is written as a new
@@ -24,11 +26,15 @@ namespace quorvel {
 // the reason. Everything past the folder is done relative to it, so any path the system can
 // open, however long, can be saved.
 //
+// A text in pieces is written as its pieces come, never held whole.
+//
 // progress, when given, is told how many of the bytes are written so far, between the blocks the
 // text is written in. If it throws CommandCancelled, the save stops there and the file is left as
 // it was, nothing beside it; except where the file is written over in place, which cannot be put
 // back, so the writing goes on to the end.
 using WriteProgress = std::function<void(std::size_t written, std::size_t total)>;
+void writeFileReplacing(const std::string& path, const ViewBytes& bytes,
+                        const WriteProgress& progress = {});
 void writeFileReplacing(const std::string& path, std::string_view bytes,
                         const WriteProgress& progress = {});
 

@@ -71,6 +71,56 @@ TEST(WriteFileReplacing, progressIsToldAsTheBlocksAreWritten) {
     EXPECT_TRUE(testing::readBytes(path) == text);
 }
 
+// Pieces of a text as a view makes them: three of 6 MB, counted from 0 up, so that a piece out
+// of place or written twice shows in the file.
+ViewBytes textInPieces(std::size_t pieces, std::size_t failAt = SIZE_MAX) {
+    constexpr std::size_t kPiece = std::size_t{6} << 20;
+    auto made = std::make_shared<std::size_t>(0);
+    return ViewBytes::inPieces(pieces * kPiece, [made, pieces, failAt] {
+        if (*made == failAt) {
+            throw Exception("the view changed");
+        }
+        if (*made == pieces) {
+            return std::string();
+        }
+        return std::string(kPiece, static_cast<char>('a' + (*made)++));
+    });
+}
+
+// A text in pieces is written as they come, the progress counted over all of them; one that
+// fails part way leaves the old file as it was, and nothing beside it.
+TEST(WriteFileReplacing, aTextInPiecesIsWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string path = dir.file("urlsave.txt");
+    std::vector<std::size_t> told;
+    writeFileReplacing(path, textInPieces(3), [&](std::size_t written, std::size_t total) {
+        EXPECT_EQ(total, std::size_t{18} << 20);
+        told.push_back(written);
+    });
+    const std::string expected = std::string(std::size_t{6} << 20, 'a') +
+                                 std::string(std::size_t{6} << 20, 'b') +
+                                 std::string(std::size_t{6} << 20, 'c');
+    EXPECT_TRUE(testing::readBytes(path) == expected);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), expected.size());
+
+    EXPECT_EQ(messageOf<Exception>([&] { writeFileReplacing(path, textInPieces(3, 2)); }),
+              "the view changed");
+    EXPECT_TRUE(testing::readBytes(path) == expected);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"urlsave.txt"});
+
+    // Gathered whole where a whole text is asked for; a second reading of pieces is refused.
+    const ViewBytes text = textInPieces(2);
+    EXPECT_EQ(text.size(), std::size_t{12} << 20);
+    EXPECT_EQ(text.get().substr((std::size_t{6} << 20) - 1, 2), "ab");
+    writeFileReplacing(path, text);
+    EXPECT_EQ(fs::file_size(path), std::size_t{12} << 20);
+    const ViewBytes once = textInPieces(1);
+    once.forEachPiece([](std::string_view) {});
+    EXPECT_THROW(once.forEachPiece([](std::string_view) {}), std::logic_error);
+}
+
 TEST(WriteFileReplacing, newFileGetsTheUsualPermissions) {
     TempDir dir;
     const mode_t previous = ::umask(022);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -51,6 +52,19 @@ void releasePages(std::string_view bytes) {
     const std::uintptr_t to = (begin + bytes.size()) / page * page;
     if (from < to) {
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
+}
+
+// Gives back the whole pages of text's bytes from..to, and the one from starts in: the bytes
+// before from on that page were given back already, or are the text's first.
+void releaseFrom(std::string_view text, std::size_t from, std::size_t to) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t start =
+        std::max((begin + from) / page * page, (begin + page - 1) / page * page);
+    const auto startAt = static_cast<std::size_t>(start - begin);
+    if (startAt < to) {
+        releasePages(text.substr(startAt, to - startAt));
     }
 }
 
@@ -153,8 +167,8 @@ bool ByteView::restoreHeldText() {
         replaced = attach(held.document, held.characters, held.encoding, held.cuts);
     });
     releaseLater(replaced);
-    decodedFrom_ = ByteBuffer();
     listCodec_.reset();
+    decodedBytes_ = held.decodedBytes;
     if (!held.codecEncoding.empty()) {
         listCodec_ = EncodingCodec::open(held.codecEncoding);
     }
@@ -167,6 +181,7 @@ void ByteView::showEmpty() {
         widget_.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, kDocumentOptions);
     show(reinterpret_cast<void*>(document), {}, ByteEncoding::Utf8);
     listCodec_.reset();
+    decodedBytes_.reset();
 }
 
 void ByteView::clear(bool loadAsAppended, SizeForecast forecast) {
@@ -194,6 +209,7 @@ void ByteView::forgetDecodedAhead() {
     decodedAhead_.clear();  // waits for the pieces still being decoded
     delivered_ = 0;
     decodedAheadTo_ = 0;
+    loadedTo_ = 0;
     decodeFailed_ = false;
 }
 
@@ -214,7 +230,6 @@ std::string ByteView::listEncoding() const {
 bool ByteView::abandon() {
     const bool dropped = replacing_ || loader_ || pending_.size() != 0;
     newCodec_.reset();
-    decodedFrom_ = ByteBuffer();
     forgetAppended();
     pending_ = ByteBuffer();
     replacing_ = false;
@@ -252,7 +267,8 @@ void ByteView::checkMemory(std::size_t aboutToTake) {
     const std::size_t comingBytes = expected - appendedBytes_;
     const auto comingLines = static_cast<std::size_t>(double(comingBytes) * linesPerByte);
     // The bytes still to come, twice over if they are shown converted (three times, decoded from
-    // an encoding of their own, whose bytes are kept until shown), the document's index of
+    // an encoding of their own: should a piece not come back, the bytes are had back beside
+    // their UTF-8, and shown converted), the document's index of
     // where each line starts, the rest of the lines shown cut, kept beside the document as they
     // are loaded, and the layout of the longest line so far (checked again once all is loaded).
     const std::size_t perByte = newCodec_ ? 3 : appended_ == Appended::Windows1252 ? 2 : 1;
@@ -320,19 +336,14 @@ void ByteView::handOverDecoding(bool last) {
         return;
     }
     deliverDecoded(true);
-    const bool exact = !decodeFailed_;
-    forgetDecodedAhead();
-    if (exact) {
-        // The widget's text keeps the bytes it was decoded from while it is unchanged: the
-        // working file is written from them, not encoded again.
-        decodedFrom_ = std::move(pending_);
-    } else {
+    if (decodeFailed_) {
         // Shown the usual way instead, from the start.
+        regainLoadedBytes();
         newCodec_.reset();
-        dropLoader();
         startLoader(pending_.size() - std::min(pending_.size(), appendedBeyondCut_));
         load(pending_.view(), appended_ == Appended::Windows1252, true);
     }
+    forgetDecodedAhead();
     pending_ = ByteBuffer();
     classified_ = 0;
 }
@@ -417,22 +428,23 @@ void ByteView::decodeAhead(bool last) {
             deliverOne();
         }
         decodedAhead_.push_back(
-            std::async(std::launch::async,
-                       [encoding = newCodec_->encoding(),
-                        piece = std::move(piece)]() mutable -> std::optional<std::string> {
-                           if (readsAsAscii(piece)) {
-                               return std::move(piece);
-                           }
-                           const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
-                           return codec ? codec->roundTripUtf8(piece) : std::nullopt;
-                       }));
+            {end, std::async(std::launch::async,
+                             [encoding = newCodec_->encoding(),
+                              piece = std::move(piece)]() mutable -> std::optional<std::string> {
+                                 if (readsAsAscii(piece)) {
+                                     return std::move(piece);
+                                 }
+                                 const std::optional<EncodingCodec> codec =
+                                     EncodingCodec::open(encoding);
+                                 return codec ? codec->roundTripUtf8(piece) : std::nullopt;
+                             })});
     }
     deliverDecoded(false);
 }
 
 void ByteView::deliverDecoded(bool wait) {
     while (delivered_ < decodedAhead_.size()) {
-        if (!wait && decodedAhead_[delivered_].wait_for(std::chrono::seconds(0)) !=
+        if (!wait && decodedAhead_[delivered_].utf8.wait_for(std::chrono::seconds(0)) !=
                          std::future_status::ready) {
             return;
         }
@@ -442,12 +454,70 @@ void ByteView::deliverDecoded(bool wait) {
 
 void ByteView::deliverOne() {
     stopPoint();
-    std::optional<std::string> piece = decodedAhead_[delivered_++].get();
+    DecodingPiece& decoding = decodedAhead_[delivered_++];
+    std::optional<std::string> piece = decoding.utf8.get();
     if (!piece) {
         decodeFailed_ = true;
     } else if (!decodeFailed_) {
         addToLoader(std::move(*piece));
+        // The piece is in the document now: its bytes can be had back from there, should they be
+        // needed (regainLoadedBytes), and so are given back to the system.
+        releaseFrom(pending_.view(), loadedTo_, decoding.end);
+        loadedTo_ = decoding.end;
     }
+}
+
+void ByteView::regainLoadedBytes() {
+    if (loadedTo_ == 0) {
+        dropLoader();
+        return;
+    }
+    DocumentLoader::Loaded loaded = loader_->finish();
+    loader_.reset();
+    const CutLines cuts = cutter_.take();
+    ByteBuffer bytes;
+    {
+        std::string_view utf8 = unshownText(loaded.document);
+        std::optional<std::string> whole;
+        if (!cuts.empty()) {
+            utf8 = *(whole = cuts.whole(utf8));
+        }
+        // Each piece came back exactly, so its UTF-8 encodes to its very bytes.
+        const ViewBytes::NextPiece next = encodeInPieces(*newCodec_, utf8, kPieceBytes);
+        for (std::string piece = next(); !piece.empty(); piece = next()) {
+            stopPoint();
+            bytes.append(piece);
+        }
+    }
+    releaseLater(loaded.document);
+    if (bytes.size() != loadedTo_) {
+        throw std::logic_error("the pieces loaded did not encode back to their bytes");
+    }
+    bytes.append(pending_.view().substr(loadedTo_));
+    pending_ = std::move(bytes);
+    loadedTo_ = 0;
+}
+
+std::string_view ByteView::unshownText(void* document) {
+    std::string_view text;
+    onThreadOf(&widget_, [this, document, &text] {
+        if (!reader_) {
+            reader_ = std::make_unique<QsciScintillaBase>();
+        }
+        reader_->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+        const auto length =
+            static_cast<std::size_t>(reader_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        if (length != 0) {
+            text = {static_cast<const char*>(reader_->SendScintillaPtrResult(
+                        QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
+                    length};
+        }
+        // The reader lets the document go at once; its text stays where it is, held by the
+        // reference that came with it, until released.
+        reader_->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL,
+                               static_cast<void*>(nullptr));
+    });
+    return text;
 }
 
 void ByteView::addToLoader(std::string piece) {
@@ -477,8 +547,9 @@ void ByteView::show(void* document, CharacterBlocks characters, ByteEncoding enc
     onThreadOf(&widget_, [&] { previous = attach(document, characters, encoding, cuts); });
     if (holding_ && held_.document == nullptr) {
         // attach() gave us the reference the widget had.
-        held_ = {previous, std::move(characters), previousEncoding,
-                 listCodec_ ? listCodec_->encoding() : std::string(), std::move(cuts)};
+        held_ = {previous,         std::move(characters),
+                 previousEncoding, listCodec_ ? listCodec_->encoding() : std::string(),
+                 decodedBytes_,    std::move(cuts)};
         return;
     }
     releaseLater(previous);
@@ -510,6 +581,7 @@ void ByteView::commit() {
                                       : ByteEncoding::Utf8;
     finishLoader(encoding);
     listCodec_ = std::exchange(newCodec_, std::nullopt);
+    decodedBytes_ = listCodec_ ? std::optional(appendedBytes_) : std::nullopt;
     forgetAppended();
     replacing_ = false;
 }
@@ -520,7 +592,7 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     // never both held whole; a converted text grows, though. A text in an encoding of its own
     // is shown decoded if all of it comes back exactly.
     std::optional<EncodingCodec> codec = std::exchange(newCodec_, std::nullopt);
-    decodedFrom_ = ByteBuffer();
+    const std::size_t textBytes = text.size();
     const bool appended = replacing_ && appendedBytes_ == text.size();
     const std::size_t lines = appended ? appendedLines_ : lineCount(text);
     const LongestLine scanned = appended ? LongestLine() : longestLine(text);
@@ -543,6 +615,7 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
     }
     std::string().swap(text);
     finishLoader(codec ? ByteEncoding::Utf8 : encoding);
+    decodedBytes_ = codec ? std::optional(textBytes) : std::nullopt;
     listCodec_ = std::move(codec);
     replacing_ = false;
 }
@@ -556,27 +629,19 @@ void ByteView::setBytes(std::string_view bytes) {
     if (listCodec_) {
         requireMemory(memory_, 3 * bytes.size() + index + layout);
     }
-    // The lines still waiting, and the bytes the text was decoded from, are replaced too, but
-    // freed only on return, in case bytes lies in them.
-    ByteBuffer decodedFrom = std::move(decodedFrom_);
-    decodedFrom_ = ByteBuffer();
+    // The lines still waiting are replaced too, but freed only on return, in case bytes lies in
+    // them.
     const ByteBuffer replaced = std::move(pending_);
     pending_ = ByteBuffer();
     // A text that cannot be shown leaves the widget's as it was, and as it is read; the widget's
     // encoding goes with its text where a command holds it.
-    bool shown = false;
-    const auto keepShown = qScopeGuard([&] {
-        if (!shown) {
-            decodedFrom_ = std::move(decodedFrom);
-        }
-    });
     if (listCodec_) {
         std::optional<EncodingCodec> codec = EncodingCodec::open(listCodec_->encoding());
         forgetAppended();
         startLoader(room);
         if (codec && loadDecoded(*codec, bytes)) {
             finishLoader(ByteEncoding::Utf8);
-            shown = true;
+            decodedBytes_ = bytes.size();
             listCodec_ = std::move(codec);
             replacing_ = false;
             return;
@@ -588,7 +653,7 @@ void ByteView::setBytes(std::string_view bytes) {
                   bytes.size() * (encoding == ByteEncoding::Windows1252 ? 3 : 1) + index + layout);
     startLoading(bytes, encoding, room);
     finishLoader(encoding);
-    shown = true;
+    decodedBytes_.reset();
     listCodec_.reset();
     replacing_ = false;
 }
@@ -646,17 +711,24 @@ ViewBytes ByteView::bytes() {
         return ViewBytes::shared(pending_.view());
     }
     commit();
-    if (decodedFrom_.size() != 0) {
-        bool modified = true;
-        onThreadOf(&widget_, [this, &modified] {
-            modified = widget_.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0;
-        });
-        if (!modified) {
-            return ViewBytes::shared(decodedFrom_.view());
-        }
-        decodedFrom_ = ByteBuffer();
-    }
     return widgetBytes();
+}
+
+ViewBytes ByteView::bytesToWrite() {
+    commit();
+    if (!listCodec_ || !decodedBytes_ || !cuts_.empty()) {
+        return widgetBytes();
+    }
+    bool modified = true;
+    onThreadOf(&widget_, [this, &modified] {
+        modified = widget_.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0;
+    });
+    if (modified) {
+        return widgetBytes();
+    }
+    // As it was shown: its bytes are those it was decoded from, of a size known beforehand.
+    return ViewBytes::inPieces(*decodedBytes_,
+                               encodeInPieces(*listCodec_, widgetUtf8(), kPieceBytes));
 }
 
 ViewBytes ByteView::widgetBytes() const {

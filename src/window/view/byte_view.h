@@ -21,6 +21,8 @@
 #include "text_codec.h"
 #include "view_bytes.h"
 
+class QsciScintillaBase;
+
 namespace quorvel {
 
 class ListEdit;
@@ -73,6 +75,9 @@ class ByteView {
     // The whole text, the new one if one is being built, without a copy when it is already in
     // the right encoding. A new text is shown first if it is being loaded as it comes.
     ViewBytes bytes();
+    // The same, to be written: a text shown decoded from an encoding of its own, as it was shown,
+    // comes in pieces encoded back as they are read, never whole.
+    ViewBytes bytesToWrite();
     // Shows the new text, or the lines appended to the widget's.
     void commit();
     // Drops the new text and the lines appended, if any, and the widget keeps its text. True when
@@ -110,14 +115,20 @@ class ByteView {
     void startLoaderFor(bool last);
     // A text in an encoding of its own is decoded piece by piece as it comes, each piece on a
     // thread of its own while the command goes on, a few at a time, and loaded in order; its
-    // bytes are all kept until it is shown, so that if a piece does not come back exactly, the
-    // whole text is loaded again the usual way.
+    // bytes are given back as their pieces are loaded, and if a piece does not come back
+    // exactly, they are had back from the loader and the whole text is loaded again the usual
+    // way.
     void handOverDecoding(bool last);
     // Starts decoding the pending lines' whole pieces not yet started (at the end, all of them).
     void decodeAhead(bool last);
     // Loads the decoded pieces that are ready, in order; with wait, all of them.
     void deliverDecoded(bool wait);
     void deliverOne();
+    // Puts the bytes of the pieces loaded back in pending_, from the loader's text, and gives the
+    // loader up.
+    void regainLoadedBytes();
+    // The text of a document that no widget shows, valid while it is held.
+    std::string_view unshownText(void* document);
     // A loader with room for roomBytes, given bytes.
     void startLoading(std::string_view bytes, ByteEncoding encoding, std::size_t roomBytes);
     // Raises Exception, as requireMemory does, when the widget could not lay out the longest line
@@ -148,6 +159,8 @@ class ByteView {
     }
 
     ListEdit& widget_;
+    // Reads documents no widget shows; made when first needed, never shown.
+    std::unique_ptr<QsciScintillaBase> reader_;
     const MemoryGauge& memory_;
     std::function<void()> stopPoint_;
     ShowProgress showing_;
@@ -158,6 +171,7 @@ class ByteView {
         CharacterBlocks characters;
         ByteEncoding encoding = ByteEncoding::Utf8;
         std::string codecEncoding;  // the list's own encoding, if it was shown decoded
+        std::optional<std::size_t> decodedBytes;
         CutLines cuts;
     };
     bool holding_ = false;
@@ -168,14 +182,21 @@ class ByteView {
     std::optional<EncodingCodec> listCodec_;
     // The same for the new text, until it is known not to come back exactly.
     std::optional<EncodingCodec> newCodec_;
-    // The bytes the widget's text was decoded from, while it is unchanged.
-    ByteBuffer decodedFrom_;
+    // How many bytes the widget's text was decoded from, where it was: as it was shown, it
+    // encodes back to them exactly.
+    std::optional<std::size_t> decodedBytes_;
     // Pieces of the pending lines being decoded, in order: each its UTF-8, or none where it does
     // not come back exactly; how many have been loaded, up to where in pending_ they go, and
     // whether one did not come back.
-    std::vector<std::future<std::optional<std::string>>> decodedAhead_;
+    struct DecodingPiece {
+        std::size_t end = 0;  // in pending_
+        std::future<std::optional<std::string>> utf8;
+    };
+    std::vector<DecodingPiece> decodedAhead_;
     std::size_t delivered_ = 0;
     std::size_t decodedAheadTo_ = 0;
+    // Of pending_, the bytes whose decoded form is in the loader: given back to the system.
+    std::size_t loadedTo_ = 0;
     bool decodeFailed_ = false;
     bool replacing_ = false;  // a new text is being built
     ByteBuffer pending_;

@@ -137,11 +137,7 @@ void FormExtractView::saveViewText(const std::string& fileName) {
     bytes_->commit();
     const bool workingFile = fileName == kWorkingFileName;
     try {
-        writeFileReplacing(fileName, textToSave(fileName).get(),
-                           [this](std::size_t written, std::size_t total) {
-                               reportStep(Step::Writing, written, total);
-                               stopPoint(Phase::Writing);
-                           });
+        writeText(fileName);
     } catch (const CommandCancelled&) {
         // The file is as it was, and so will the list be.
         throw;
@@ -162,9 +158,14 @@ void FormExtractView::saveViewText(const std::string& fileName) {
     }
 }
 
-ViewBytes FormExtractView::textToSave(const std::string& fileName) {
+void FormExtractView::writeText(const std::string& fileName) {
     try {
-        return bytes_->bytes();
+        // A list shown decoded comes in pieces, encoded back as they are written.
+        writeFileReplacing(fileName, bytes_->bytesToWrite(),
+                           [this](std::size_t written, std::size_t total) {
+                               reportStep(Step::Writing, written, total);
+                               stopPoint(Phase::Writing);
+                           });
     } catch (const UnstorableCharacter& unstorable) {
         const char32_t c = unstorable.character();
         // As UTF-8, to show in the message.

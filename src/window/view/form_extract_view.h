@@ -88,9 +88,9 @@ class FormExtractView : public ExtractView {
     const MemoryGauge& memory() const override { return memory_; }
 
   private:
-    // The view's text as bytes, for the named file: a character typed that the list's encoding
-    // cannot store raises Exception naming the file, the character and its line.
-    ViewBytes textToSave(const std::string& fileName);
+    // Writes the view's text, byte for byte, to the named file: a character typed that the list's
+    // encoding cannot store raises Exception naming the file, the character and its line.
+    void writeText(const std::string& fileName);
 
     void stopPoint(Phase phase) const {
         if (stopPointSeen_) {

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
+#include "exceptions.h"
 #include "parallel_work.h"
 #include "text_codec.h"
 
@@ -111,6 +116,75 @@ std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingC
         linesBefore += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
     }
     return whole;
+}
+
+namespace {
+
+// What encodeInPieces' pieces share: where the text is, how far it has been handed to the
+// encoder, and the piece being encoded.
+class PieceEncoder {
+  public:
+    PieceEncoder(const EncodingCodec& codec, std::string_view utf8, std::size_t pieceBytes)
+        : codec_(EncodingCodec::open(codec.encoding())), utf8_(utf8), pieceBytes_(pieceBytes) {
+        if (!codec_) {
+            throw std::runtime_error("no converter for " + codec.encoding());
+        }
+        startNext();
+    }
+
+    std::string next() {
+        if (!coming_.valid()) {
+            return {};
+        }
+        std::variant<std::string, EncodingCodec::Unstorable> piece = coming_.get();
+        const std::size_t from = comingFrom_;
+        startNext();
+        if (auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&piece)) {
+            const std::string_view before = utf8_.substr(0, from);
+            const auto lines =
+                static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+            throw UnstorableCharacter(unstorable->character, lines + unstorable->line,
+                                      codec_->encoding());
+        }
+        return std::move(std::get<std::string>(piece));
+    }
+
+  private:
+    void startNext() {
+        if (handedTo_ == utf8_.size()) {
+            coming_ = {};
+            return;
+        }
+        const std::size_t to = pieceEnd(utf8_, handedTo_, pieceBytes_);
+        const std::string_view piece = utf8_.substr(handedTo_, to - handedTo_);
+        comingFrom_ = std::exchange(handedTo_, to);
+        // One piece is encoded at a time, so the codec is the encoder's own.
+        const auto encode = [codec = &*codec_, piece] {
+            using Encoded = std::variant<std::string, EncodingCodec::Unstorable>;
+            return isAscii(piece) ? Encoded(std::string(piece)) : codec->fromUtf8(piece);
+        };
+        try {
+            coming_ = std::async(std::launch::async, encode);
+        } catch (const std::system_error&) {
+            coming_ = std::async(std::launch::deferred, encode);  // no thread to be had: at once
+        }
+    }
+
+    std::optional<EncodingCodec> codec_;
+    std::string_view utf8_;
+    std::size_t pieceBytes_;
+    std::size_t handedTo_ = 0;
+    std::size_t comingFrom_ = 0;
+    std::future<std::variant<std::string, EncodingCodec::Unstorable>> coming_;
+};
+
+}  // namespace
+
+ViewBytes::NextPiece encodeInPieces(const EncodingCodec& codec, std::string_view utf8,
+                                    std::size_t pieceBytes) {
+    return [encoder = std::make_shared<PieceEncoder>(codec, utf8, pieceBytes)] {
+        return encoder->next();
+    };
 }
 
 }  // namespace quorvel

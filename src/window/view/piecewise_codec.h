@@ -16,6 +16,7 @@
 
 #include "encoding_codec.h"
 #include "line_breaks.h"
+#include "view_bytes.h"
 
 namespace quorvel {
 
@@ -32,5 +33,12 @@ std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec
 std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingCodec& codec,
                                                                  std::string_view utf8,
                                                                  std::size_t pieceBytes);
+
+// Valid UTF-8 in the codec's encoding, a piece of about pieceBytes at a time as asked for, the
+// next piece encoded on a thread of its own meanwhile, so that the whole is never held. A
+// character the encoding cannot store raises UnstorableCharacter, with its line counted in the
+// whole text, when its piece is asked for. utf8 must stay as it is until the last piece.
+ViewBytes::NextPiece encodeInPieces(const EncodingCodec& codec, std::string_view utf8,
+                                    std::size_t pieceBytes);
 
 }  // namespace quorvel

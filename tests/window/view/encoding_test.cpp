@@ -230,16 +230,26 @@ TEST_F(PageEncodings, aBigPageIsDecodedAsItIsReadOrNotAtAll) {
         utf8 += record("日本語のページ " + std::to_string(n));
     }
     const std::string shiftJis = encoded(utf8, "Shift_JIS");
+    // Longer than the view shows a line: the rest is kept beside the text.
+    std::string longText;
+    while (longText.size() < (300u << 10)) {
+        longText += "長い行";
+    }
+    const std::string longRecord = record(longText);
     struct Case {
         const char* what;
         std::string list;   // the list's bytes
-        std::string shown;  // as the view shows them
+        std::string shown;  // as the view shows them: its end, after a line shown cut
     };
     // NEC's code for U+7E8A, which would be saved as IBM's: the list is not Shift_JIS text.
     const std::string lastLine = record("\xED\x40");
     const Case cases[] = {
         {"every piece comes back", shiftJis, utf8},
         {"the last line does not", shiftJis + lastLine, ""},
+        {"a long line first, every piece comes back", encoded(longRecord, "Shift_JIS") + shiftJis,
+         utf8},
+        {"a long line first, the last line does not",
+         encoded(longRecord, "Shift_JIS") + shiftJis + lastLine, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +266,11 @@ TEST_F(PageEncodings, aBigPageIsDecodedAsItIsReadOrNotAtAll) {
         expectSame(readBytes("urlsave.txt"), c.list, "urlsave.txt");
         const std::string shown = form.Memo1->text().toStdString();
         if (!c.shown.empty()) {
-            expectSame(shown, c.shown, "the view");
+            const bool cut = c.list.size() > shiftJis.size();
+            expectSame(
+                cut ? shown.substr(shown.size() - std::min(shown.size(), c.shown.size())) : shown,
+                c.shown, "the view");
+            EXPECT_EQ(cut, shown.find("長い行") != std::string::npos);
         } else {
             // Shown as Windows-1252: the Japanese is not there, and nothing is lost.
             EXPECT_EQ(shown.find("日本語"), std::string::npos);
