@@ -299,9 +299,6 @@ void ByteView::classifyPending() {
 void ByteView::handOver(bool last) {
     classifyPending();
     if (newCodec_) {
-        if (!loader_) {
-            startLoaderFor(last);
-        }
         handOverDecoding(last);
         return;
     }
@@ -322,15 +319,17 @@ void ByteView::handOver(bool last) {
     classified_ = 0;
 }
 
-void ByteView::startLoaderFor(bool last) {
+void ByteView::startLoaderFor(bool last, double growth) {
     // Room set aside is memory taken at once, so only as much as the text will need.
     const std::size_t expected = forecast_ ? forecast_(pending_.size()) : 0;
-    const std::size_t text = last ? pending_.size() : std::max(expected, pending_.size());
+    const auto text = static_cast<std::size_t>(
+        double(last ? pending_.size() : std::max(expected, pending_.size())) * growth);
     // What lines shown cut have beyond the cut is kept beside the document, not in it.
     startLoader(text - std::min(text, appendedBeyondCut_));
 }
 
 void ByteView::handOverDecoding(bool last) {
+    decodingLast_ = last;
     decodeAhead(last);
     if (!last) {
         return;
@@ -459,6 +458,12 @@ void ByteView::deliverOne() {
     if (!piece) {
         decodeFailed_ = true;
     } else if (!decodeFailed_) {
+        if (!loader_) {
+            // The room is sized once the first piece shows how much its decoding adds.
+            const std::size_t bytes = decoding.end;
+            startLoaderFor(decodingLast_,
+                           bytes == 0 ? 1.0 : std::max(1.0, double(piece->size()) / double(bytes)));
+        }
         addToLoader(std::move(*piece));
         // The piece is in the document now: its bytes can be had back from there, should they be
         // needed (regainLoadedBytes), and so are given back to the system.

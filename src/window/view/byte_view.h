@@ -112,7 +112,8 @@ class ByteView {
     // Loads the text decoded from the new text's encoding, if all of it comes back exactly, and
     // says so; otherwise loads nothing, and the text is shown the usual way.
     bool loadDecoded(const EncodingCodec& codec, std::string_view bytes, bool tell = false);
-    void startLoaderFor(bool last);
+    // With room for the text expected, times growth.
+    void startLoaderFor(bool last, double growth = 1.0);
     // A text in an encoding of its own is decoded piece by piece as it comes, each piece on a
     // thread of its own while the command goes on, a few at a time, and loaded in order; its
     // bytes are given back as their pieces are loaded, and if a piece does not come back
@@ -198,7 +199,8 @@ class ByteView {
     // Of pending_, the bytes whose decoded form is in the loader: given back to the system.
     std::size_t loadedTo_ = 0;
     bool decodeFailed_ = false;
-    bool replacing_ = false;  // a new text is being built
+    bool decodingLast_ = false;  // all the text's lines are pending
+    bool replacing_ = false;     // a new text is being built
     ByteBuffer pending_;
     std::size_t appendedBytes_ = 0;  // of the new text so far
     std::size_t appendedLines_ = 0;
