@@ -140,6 +140,13 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
         if (!piece) {
             return std::nullopt;
         }
+        if (from == 0 && end < text.size()) {
+            // Room for the whole, as the first piece grew in converting and a little more: a
+            // string that outgrows its room is copied to grow.
+            const double growth = double(piece->size()) / double(end);
+            whole.reserve(std::max(text.size(),
+                                   static_cast<std::size_t>(double(text.size()) * growth * 1.05)));
+        }
         whole += *piece;
         from = end;
         view.checkStop();
@@ -155,8 +162,8 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
 // Windows-1251): so the step's progress goes forward from its start at about the pace of the
 // time taken.
 enum SortStepPart : std::size_t { kCountingMemory, kDecoding, kSorting, kEncodingBack };
-ProgressParts sortStepParts(const SortProgress& progress, bool decoding) {
-    return ProgressParts(progress, {12, decoding ? 1700.0 : 0.0, 380, decoding ? 4370.0 : 0.0});
+ProgressParts sortStepParts(const SortProgress& progress, bool decoding, bool encodingBack) {
+    return ProgressParts(progress, {12, decoding ? 1700.0 : 0.0, 380, encodingBack ? 4370.0 : 0.0});
 }
 
 // Whether the lines are sorted decoded: text in an encoding of its own, but not ASCII, which is
@@ -165,13 +172,20 @@ bool sortsDecoded(std::string_view text, const std::string& encoding) {
     return decodedByCodec(encoding) && !readsAsAscii(text);
 }
 
-// Lines in an encoding of their own (sortsDecoded), sorted as the UTF-8 they decode to and given
-// back in their encoding: each line comes back exactly, as the whole text does. False, with
-// nothing done, where the text does not come back exactly. sortNeed is sortMemoryNeed(text),
-// which the caller has counted already.
-bool sortDecoded(std::string_view text, const std::string& encoding, const ExtractView& view,
+// A sorted list for the view: its bytes, or the UTF-8 they decode to where the view takes that,
+// with how many bytes it encodes to.
+struct SortedList {
+    SortedText sorted;
+    std::optional<std::size_t> decodedFromBytes;
+};
+
+// Lines in an encoding of their own (sortsDecoded), sorted as the UTF-8 they decode to, and
+// given to the view so where it takes them, otherwise given back in their encoding: each line
+// comes back exactly, as the whole text does. False, with nothing done, where the text does not
+// come back exactly. sortNeed is sortMemoryNeed(text), which the caller has counted already.
+bool sortDecoded(std::string_view text, const std::string& encoding, ExtractView& view,
                  const LocaleCollator& collator, const ProgressParts& parts, std::size_t sortNeed,
-                 SortedText& sorted) {
+                 SortedList& list) {
     const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
     if (!codec) {
         return false;
@@ -183,7 +197,19 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     if (!utf8) {
         return false;
     }
-    const std::string sortedUtf8 = sortedText(*utf8, collator, {}, parts.part(kSorting)).text;
+    const bool decodedTaken = view.takesDecodedText(encoding);
+    if (decodedTaken) {
+        // Its lines are all in utf8 now, and the view is given them so.
+        view.releaseViewText();
+    }
+    std::string sortedUtf8 = sortedText(*utf8, collator, {}, parts.part(kSorting)).text;
+    if (decodedTaken) {
+        // The lines are the same, joined by CR LF; line breaks are ASCII, the same bytes in
+        // either form, so the sorted bytes are as many more or fewer as the UTF-8 is.
+        list.decodedFromBytes = text.size() + sortedUtf8.size() - utf8->size();
+        list.sorted.text = std::move(sortedUtf8);
+        return true;
+    }
     std::optional<std::string> bytes =
         convertInPieces(sortedUtf8, view, parts.part(kEncodingBack),
                         [&](std::string_view piece) -> std::optional<std::string> {
@@ -196,10 +222,10 @@ bool sortDecoded(std::string_view text, const std::string& encoding, const Extra
     if (!bytes) {
         return false;
     }
-    sorted.text = std::move(*bytes);
+    list.sorted.text = std::move(*bytes);
     // The view shows them through the same codec; the encoding given is only what it falls back
     // on, as for any text it cannot decode.
-    sorted.encoding = detectEncoding(sorted.text);
+    list.sorted.encoding = detectEncoding(list.sorted.text);
     return true;
 }
 
@@ -237,22 +263,27 @@ void sortViewLines(ExtractView& view, const std::string& encoding) {
     const SortProgress progress = [&view](std::size_t done, std::size_t total) {
         view.workDone(done, total);
     };
-    SortedText sorted;
+    SortedList list;
     // The sort reads the view's own text and writes a new one: no copy of the list is made, but
     // the new one and an entry per line must fit beside it.
     {
         const ViewBytes text = view.viewBytes();
         const bool decoding = sortsDecoded(text.get(), encoding);
         // One step from its start to its end, whatever it does on the way.
-        const ProgressParts parts = sortStepParts(progress, decoding);
+        const ProgressParts parts =
+            sortStepParts(progress, decoding, decoding && !view.takesDecodedText(encoding));
         const std::size_t sortNeed = sortMemoryNeed(text.get(), parts.part(kCountingMemory));
         requireMemory(view.memory(), sortNeed);
         if (!decoding ||
-            !sortDecoded(text.get(), encoding, view, collator, parts, sortNeed, sorted)) {
-            sorted = sortedText(text.get(), collator, {}, parts.part(kSorting));
+            !sortDecoded(text.get(), encoding, view, collator, parts, sortNeed, list)) {
+            list.sorted = sortedText(text.get(), collator, {}, parts.part(kSorting));
         }
     }
-    view.setViewText(std::move(sorted.text), sorted.encoding);
+    if (list.decodedFromBytes) {
+        view.setDecodedViewText(std::move(list.sorted.text), *list.decodedFromBytes);
+    } else {
+        view.setViewText(std::move(list.sorted.text), list.sorted.encoding);
+    }
 }
 
 }  // namespace quorvel

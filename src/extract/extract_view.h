@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,6 +34,18 @@ class ExtractView {
     // Replaces the view's whole text with text whose encoding is already known, so that it is
     // not detected again.
     virtual void setViewText(std::string text, ByteEncoding encoding) = 0;
+    // Whether the view can take lines in the encoding given as the UTF-8 they decode to, being the
+    // encoding of the lines it was given last (setTextEncoding): a sort that decodes them gives
+    // them so, and is spared encoding them back.
+    virtual bool takesDecodedText(const std::string& /*encoding*/) const { return false; }
+    // Replaces the view's whole text with UTF-8 each of whose lines comes back exactly in that
+    // encoding, to encodedBytes in all; only where the view takes it.
+    virtual void setDecodedViewText(std::string /*utf8*/, std::size_t /*encodedBytes*/) {
+        throw std::logic_error("this view takes no decoded text");
+    }
+    // The view's text, read, is about to be replaced whole, and need not be kept meanwhile: a view
+    // may let it go where it is not shown.
+    virtual void releaseViewText() {}
     // Writes the view's whole text, byte for byte, to the named file.
     virtual void saveViewText(const std::string& fileName) = 0;
     // The encoding of the lines the command appends next (the Encoding Standard's name, as the

@@ -592,18 +592,41 @@ void ByteView::commit() {
 }
 
 void ByteView::replace(std::string text, ByteEncoding encoding) {
+    replaceWhole(std::move(text), encoding, std::nullopt);
+}
+
+void ByteView::releaseWaitingText() {
+    if (replacing_ && !loader_) {
+        pending_ = ByteBuffer();
+    }
+}
+
+bool ByteView::decodesNewTextFrom(const std::string& encoding) const {
+    return newCodec_ && newCodec_->encoding() == encoding;
+}
+
+void ByteView::replaceDecoded(std::string utf8, std::size_t encodedBytes) {
+    if (!newCodec_) {
+        throw std::logic_error("no encoding to give the text back in");
+    }
+    replaceWhole(std::move(utf8), ByteEncoding::Utf8, encodedBytes);
+}
+
+void ByteView::replaceWhole(std::string text, ByteEncoding encoding,
+                            std::optional<std::size_t> decodedFrom) {
     // The text is the view's own from here on: each piece's memory goes back to the system as
     // soon as the piece is in the loader's queue, so the text and the document it becomes are
     // never both held whole; a converted text grows, though. A text in an encoding of its own
     // is shown decoded if all of it comes back exactly.
     std::optional<EncodingCodec> codec = std::exchange(newCodec_, std::nullopt);
     const std::size_t textBytes = text.size();
-    const bool appended = replacing_ && appendedBytes_ == text.size();
+    // The lines appended, unless decoded since.
+    const bool appended = !decodedFrom && replacing_ && appendedBytes_ == text.size();
     const std::size_t lines = appended ? appendedLines_ : lineCount(text);
     const LongestLine scanned = appended ? LongestLine() : longestLine(text);
     const std::size_t longest = appended ? longestAppended_ : scanned.bytes();
     const std::size_t beyondCut = appended ? appendedBeyondCut_ : scanned.bytesBeyondCut();
-    const bool converting = encoding == ByteEncoding::Windows1252 || codec;
+    const bool converting = !decodedFrom && (encoding == ByteEncoding::Windows1252 || codec);
     requireMemory(memory_, (converting ? 2 * text.size() : 0) + lines * kIndexBytesPerLine +
                                lineLayoutBytes(shownLineBytes(longest)));
     pending_ = ByteBuffer();
@@ -612,15 +635,15 @@ void ByteView::replace(std::string text, ByteEncoding encoding) {
         showing_(0, text.size());
     }
     startLoader(text.size() - std::min(text.size(), beyondCut));
-    if (codec && !loadDecoded(*codec, text, true)) {
+    if (codec && !decodedFrom && !loadDecoded(*codec, text, true)) {
         codec.reset();
     }
-    if (!codec) {
-        load(text, encoding == ByteEncoding::Windows1252, true, true);
+    if (!codec || decodedFrom) {
+        load(text, !codec && encoding == ByteEncoding::Windows1252, true, true);
     }
     std::string().swap(text);
     finishLoader(codec ? ByteEncoding::Utf8 : encoding);
-    decodedBytes_ = codec ? std::optional(textBytes) : std::nullopt;
+    decodedBytes_ = !codec ? std::nullopt : decodedFrom ? decodedFrom : std::optional(textBytes);
     listCodec_ = std::move(codec);
     replacing_ = false;
 }

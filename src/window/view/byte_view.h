@@ -71,6 +71,11 @@ class ByteView {
     void appendLine(std::string_view line);
     // Replaces the whole text by text in an encoding already detected, at once.
     void replace(std::string text, ByteEncoding encoding);
+    // Whether the new text is shown decoded from that encoding, where it comes back exactly.
+    bool decodesNewTextFrom(const std::string& encoding) const;
+    // The same as replace, with UTF-8 each of whose lines comes back exactly in the new text's
+    // encoding, to encodedBytes in all: shown as it is, and given back in that encoding.
+    void replaceDecoded(std::string utf8, std::size_t encodedBytes);
     void setBytes(std::string_view bytes);
     // The whole text, the new one if one is being built, without a copy when it is already in
     // the right encoding. A new text is shown first if it is being loaded as it comes.
@@ -78,6 +83,9 @@ class ByteView {
     // The same, to be written: a text shown decoded from an encoding of its own, as it was shown,
     // comes in pieces encoded back as they are read, never whole.
     ViewBytes bytesToWrite();
+    // Lets the new text's lines go where they are all still waiting, none shown: for a text about
+    // to be replaced whole. Its encoding stays.
+    void releaseWaitingText();
     // Shows the new text, or the lines appended to the widget's.
     void commit();
     // Drops the new text and the lines appended, if any, and the widget keeps its text. True when
@@ -132,6 +140,10 @@ class ByteView {
     std::string_view unshownText(void* document);
     // A loader with room for roomBytes, given bytes.
     void startLoading(std::string_view bytes, ByteEncoding encoding, std::size_t roomBytes);
+    // Replaces the whole text, at once: text in encoding, or, with decodedFrom, UTF-8 decoded
+    // from that many bytes in the new text's encoding.
+    void replaceWhole(std::string text, ByteEncoding encoding,
+                      std::optional<std::size_t> decodedFrom);
     // Raises Exception, as requireMemory does, when the widget could not lay out the longest line
     // loaded, and gives the loader up; otherwise shows its text.
     void finishLoader(ByteEncoding encoding);

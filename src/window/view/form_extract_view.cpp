@@ -132,6 +132,18 @@ void FormExtractView::setViewText(std::string text, ByteEncoding encoding) {
     bytes_->replace(std::move(text), encoding);
 }
 
+bool FormExtractView::takesDecodedText(const std::string& encoding) const {
+    return bytes_->decodesNewTextFrom(encoding);
+}
+
+void FormExtractView::setDecodedViewText(std::string utf8, std::size_t encodedBytes) {
+    bytes_->replaceDecoded(std::move(utf8), encodedBytes);
+}
+
+void FormExtractView::releaseViewText() {
+    bytes_->releaseWaitingText();
+}
+
 void FormExtractView::saveViewText(const std::string& fileName) {
     // The text saved is complete: the view shows it, whether or not it can be written.
     bytes_->commit();

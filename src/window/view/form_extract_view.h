@@ -65,6 +65,9 @@ class FormExtractView : public ExtractView {
     void setViewText(std::string text) override;
     ViewBytes viewBytes() override;
     void setViewText(std::string text, ByteEncoding encoding) override;
+    bool takesDecodedText(const std::string& encoding) const override;
+    void setDecodedViewText(std::string utf8, std::size_t encodedBytes) override;
+    void releaseViewText() override;
     void saveViewText(const std::string& fileName) override;
     void setTextEncoding(const std::string& encoding) override;
     std::string workingFileEncoding(const std::string& path) override;

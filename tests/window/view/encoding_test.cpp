@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "encoded_text.h"
 #include "form_fixture.h"
@@ -303,22 +304,38 @@ TEST_F(PageEncodings, typedTextIsSavedInTheListsEncoding) {
 
 // The sort compares what the user sees: a windows-1251 list in Russian alphabetical order under
 // a Russian locale, letter case ignored, ё beside е; not in the order of its bytes (Ё, ё and Я
-// come before а there).
+// come before а there). The sorted list is shown decoded, and saved in its own encoding, in
+// encodings that shift state as well.
 TEST_F(PageEncodings, aListInItsOwnEncodingIsSortedAsItsCharacters) {
     setEnvironment("LC_ALL", "ru_RU.UTF-8");
     form.Sort1->trigger();
-    std::string html = "<meta charset=\"windows-1251\">";
-    for (const char* word : {"Яблоко", "арбуз", "Ёлка", "банан", "ёж"}) {
-        html += anchor(encoded(word, "windows-1251"));
+    struct Case {
+        const char* encoding;
+        std::vector<std::string> words;  // as the page has them
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] = {
+        {"windows-1251",
+         {"Яблоко", "арбуз", "Ёлка", "банан", "ёж"},
+         {"арбуз", "банан", "ёж", "Ёлка", "Яблоко"}},
+        {"ISO-2022-JP", {"うみ", "あめ", "いぬ"}, {"あめ", "いぬ", "うみ"}},
+        {"Shift_JIS", {"ゆき", "うみ", "そら"}, {"うみ", "そら", "ゆき"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        std::string html = std::string("<meta charset=\"") + c.encoding + "\">";
+        for (const std::string& word : c.words) {
+            html += anchor(encoded(word, c.encoding));
+        }
+        open(page(html));
+        ASSERT_TRUE(errorBox.shown.empty());
+        std::string expected;
+        for (const std::string& word : c.sorted) {
+            expected += record(word);
+        }
+        EXPECT_EQ(form.Memo1->text().toStdString(), expected);
+        EXPECT_TRUE(readBytes("urlsave.txt") == encoded(expected, c.encoding));
     }
-    open(page(html));
-    ASSERT_TRUE(errorBox.shown.empty());
-    std::string expected;
-    for (const char* word : {"арбуз", "банан", "ёж", "Ёлка", "Яблоко"}) {
-        expected += record(word);
-    }
-    EXPECT_EQ(form.Memo1->text().toStdString(), expected);
-    EXPECT_TRUE(readBytes("urlsave.txt") == encoded(expected, "windows-1251"));
 }
 
 // The conversion reads the working file in the encoding of the list the window wrote to it; a
