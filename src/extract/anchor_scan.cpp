@@ -159,11 +159,11 @@ std::optional<std::string> convertInPieces(std::string_view text, const ExtractV
 
 // The parts of the sort step, and what each costs, in milliseconds for a list of 1 GB in no order
 // on the machine measured, the median of several sorts (the conversions of a list in
-// Windows-1251): so the step's progress goes forward from its start at about the pace of the
-// time taken.
+// Windows-1251, through its table, from lists of 300 MB): so the step's progress goes forward
+// from its start at about the pace of the time taken.
 enum SortStepPart : std::size_t { kCountingMemory, kDecoding, kSorting, kEncodingBack };
 ProgressParts sortStepParts(const SortProgress& progress, bool decoding, bool encodingBack) {
-    return ProgressParts(progress, {12, decoding ? 1700.0 : 0.0, 380, encodingBack ? 4370.0 : 0.0});
+    return ProgressParts(progress, {12, decoding ? 700.0 : 0.0, 380, encodingBack ? 600.0 : 0.0});
 }
 
 // Whether the lines are sorted decoded: text in an encoding of its own, but not ASCII, which is
