@@ -376,7 +376,8 @@ TEST(IndexTables, readGb18030AndGbkAsTheStandardsIndexAndRanges) {
 }
 
 // A single-byte encoding: ASCII below 0x80, the index above it; each character stored as the
-// first byte that reads as it.
+// first byte that reads as it. Every single-byte encoding of the standard: those made from its
+// index, and those read from ICU's converters, which a new ICU could change.
 TEST(IndexTables, readSingleByteEncodingsAsTheStandardsIndex) {
     const std::pair<const char*, const char*> encodings[] = {
         {"ISO-8859-16", "iso-8859-16"},
@@ -385,6 +386,28 @@ TEST(IndexTables, readSingleByteEncodingsAsTheStandardsIndex) {
         {"windows-874", "windows-874"},
         {"windows-1253", "windows-1253"},
         {"windows-1255", "windows-1255"},
+        {"ISO-8859-2", "iso-8859-2"},
+        {"ISO-8859-3", "iso-8859-3"},
+        {"ISO-8859-4", "iso-8859-4"},
+        {"ISO-8859-5", "iso-8859-5"},
+        {"ISO-8859-6", "iso-8859-6"},
+        {"ISO-8859-7", "iso-8859-7"},
+        {"ISO-8859-8", "iso-8859-8"},
+        {"ISO-8859-8-I", "iso-8859-8"},
+        {"ISO-8859-10", "iso-8859-10"},
+        {"ISO-8859-13", "iso-8859-13"},
+        {"ISO-8859-14", "iso-8859-14"},
+        {"ISO-8859-15", "iso-8859-15"},
+        {"KOI8-R", "koi8-r"},
+        {"macintosh", "macintosh"},
+        {"windows-1250", "windows-1250"},
+        {"windows-1251", "windows-1251"},
+        {"windows-1252", "windows-1252"},
+        {"windows-1254", "windows-1254"},
+        {"windows-1256", "windows-1256"},
+        {"windows-1257", "windows-1257"},
+        {"windows-1258", "windows-1258"},
+        {"x-mac-cyrillic", "x-mac-cyrillic"},
     };
     for (const auto& [encoding, file] : encodings) {
         SCOPED_TRACE(encoding);
@@ -410,6 +433,22 @@ TEST(IndexTables, readSingleByteEncodingsAsTheStandardsIndex) {
             ASSERT_TRUE(std::holds_alternative<std::string>(stored)) << "byte " << byte;
             EXPECT_EQ(std::get<std::string>(stored), bytesOf({firstByte[*point]}));
         }
+    }
+}
+
+// The view reads a list that is no UTF-8 as windows-1252 on its own, every byte a character and
+// back, as the standard's index has it (its five holes being the C1 controls of the same value).
+TEST(IndexTables, theViewsWindows1252IsTheStandards) {
+    const Index index = readIndex("windows-1252");
+    ASSERT_EQ(index.size(), 128U);
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        std::string utf8;
+        appendUtf8(byte < 0x80 ? char32_t(byte) : index.at(byte - 0x80), utf8);
+        const std::string bytes = bytesOf({byte});
+        EXPECT_EQ(windows1252ToUtf8(bytes), utf8) << "byte " << byte;
+        std::string back;
+        EXPECT_TRUE(utf8ToWindows1252(utf8, back)) << "byte " << byte;
+        EXPECT_EQ(back, bytes) << "byte " << byte;
     }
 }
 
