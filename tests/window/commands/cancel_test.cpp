@@ -42,6 +42,7 @@ struct CancelCase {
     Command command;
     Phase phase;
     Way way = Way::Escape;
+    bool legacy = false;  // the pages in windows-1251, their lists shown decoded
 };
 
 std::ostream& operator<<(std::ostream& out, const CancelCase& c) {
@@ -95,12 +96,14 @@ class Cancel : public FormTest, public ::testing::WithParamInterface<CancelCase>
 TEST_P(Cancel, leavesTheViewItsStatusLineAndTheFilesAsTheyWere) {
     const CancelCase& c = GetParam();
     const std::string big = dir.file("big.html");
-    writeBytes(big, bigPageHtml());
+    writeBytes(big, bigPageHtml(c.legacy));
     const std::string target = dir.file("links.csv");
     writeBytes(target, "the user's old file\r\n");
     // The list before: a small page's, or, for the conversion, the big page's, whose working
-    // file it reads.
-    open(c.command == Command::Convert ? big : page("<a href=\"http://x/\">x</a><p><a>y</a>"));
+    // file it reads, and for a save of a decoded list, that list.
+    open(c.command == Command::Convert || (c.command == Command::Save && c.legacy)
+             ? big
+             : page("<a href=\"http://x/\">x</a><p><a>y</a>"));
     ASSERT_TRUE(errorBox.shown.empty());
     const std::string viewBefore = viewBytes();
     const QString statusBefore = form.statusText();
@@ -143,22 +146,34 @@ TEST_P(Cancel, leavesTheViewItsStatusLineAndTheFilesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPhase, Cancel,
-    ::testing::Values(CancelCase{"openReading", Command::Open, Phase::Reading},
-                      // Lines are loaded into the new document while the page is read.
-                      CancelCase{"openShowing", Command::Open, Phase::Showing},
-                      // The list is complete and shown; only the working file is left to write.
-                      CancelCase{"openWriting", Command::Open, Phase::Writing},
-                      CancelCase{"sortedOpenReading", Command::OpenSorted, Phase::Reading},
-                      CancelCase{"sortedOpenSorting", Command::OpenSorted, Phase::Sorting},
-                      CancelCase{"sortedOpenShowing", Command::OpenSorted, Phase::Showing},
-                      CancelCase{"sortedOpenWriting", Command::OpenSorted, Phase::Writing},
-                      CancelCase{"sortedOpenSortingByTheButton", Command::OpenSorted,
-                                 Phase::Sorting, Way::CancelButton},
-                      CancelCase{"convertReading", Command::Convert, Phase::Reading},
-                      CancelCase{"convertShowing", Command::Convert, Phase::Showing},
-                      CancelCase{"saveWriting", Command::Save, Phase::Writing},
-                      CancelCase{"saveWritingByTheButton", Command::Save, Phase::Writing,
-                                 Way::CancelButton}),
+    ::testing::Values(
+        CancelCase{"openReading", Command::Open, Phase::Reading},
+        // Lines are loaded into the new document while the page is read.
+        CancelCase{"openShowing", Command::Open, Phase::Showing},
+        // The list is complete and shown; only the working file is left to write.
+        CancelCase{"openWriting", Command::Open, Phase::Writing},
+        CancelCase{"sortedOpenReading", Command::OpenSorted, Phase::Reading},
+        CancelCase{"sortedOpenSorting", Command::OpenSorted, Phase::Sorting},
+        CancelCase{"sortedOpenShowing", Command::OpenSorted, Phase::Showing},
+        CancelCase{"sortedOpenWriting", Command::OpenSorted, Phase::Writing},
+        CancelCase{"sortedOpenSortingByTheButton", Command::OpenSorted, Phase::Sorting,
+                   Way::CancelButton},
+        CancelCase{"convertReading", Command::Convert, Phase::Reading},
+        CancelCase{"convertShowing", Command::Convert, Phase::Showing},
+        CancelCase{"saveWriting", Command::Save, Phase::Writing},
+        CancelCase{"saveWritingByTheButton", Command::Save, Phase::Writing, Way::CancelButton},
+        // A list decoded as it is read, its bytes let go as it is loaded, and
+        // written by encoding it back.
+        CancelCase{"legacyOpenShowing", Command::Open, Phase::Showing, Way::Escape, true},
+        CancelCase{"legacyOpenWriting", Command::Open, Phase::Writing, Way::Escape, true},
+        CancelCase{"legacySortedOpenSorting", Command::OpenSorted, Phase::Sorting, Way::Escape,
+                   true},
+        CancelCase{"legacySortedOpenShowing", Command::OpenSorted, Phase::Showing, Way::Escape,
+                   true},
+        CancelCase{"legacySortedOpenWriting", Command::OpenSorted, Phase::Writing, Way::Escape,
+                   true},
+        CancelCase{"legacyConvertShowing", Command::Convert, Phase::Showing, Way::Escape, true},
+        CancelCase{"legacySaveWriting", Command::Save, Phase::Writing, Way::Escape, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 class CancelBlockedSave : public FormTest {};

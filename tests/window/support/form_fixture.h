@@ -38,13 +38,15 @@ inline void typeText(QWidget* widget, const QString& text) {
 
 // A page of about 16 MB of anchors: its list is big enough for a command to show its progress and
 // to have several stop points in every phase.
-inline std::string bigPageHtml() {
-    std::string html;
+// With legacy, in windows-1251, its link texts Russian: a list shown decoded.
+inline std::string bigPageHtml(bool legacy = false) {
+    std::string html = legacy ? "<meta charset=\"windows-1251\">\n" : "";
+    const char* text = legacy ? "\xD2\xE5\xEA\xF1\xF2 \xF1\xF1\xFB\xEB\xEA\xE8" : "a link's text";
     std::size_t n = 0;
     while (html.size() < 16'000'000) {
         // Not in order, so that the sort has work to do.
-        html += "<p><a href=\"http://x.example/" + std::to_string((n++ * 7919) % 100'003) +
-                "\">a link's text</a></p>\n";
+        html += "<p><a href=\"http://x.example/" + std::to_string((n++ * 7919) % 100'003) + "\">" +
+                text + "</a></p>\n";
     }
     return html;
 }
