@@ -40,6 +40,7 @@ class ExtractView {
     virtual bool takesDecodedText(const std::string& /*encoding*/) const { return false; }
     // Replaces the view's whole text with UTF-8 each of whose lines comes back exactly in that
     // encoding, to encodedBytes in all; only where the view takes it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the text is the view's from here on.
     virtual void setDecodedViewText(std::string /*utf8*/, std::size_t /*encodedBytes*/) {
         throw std::logic_error("this view takes no decoded text");
     }
