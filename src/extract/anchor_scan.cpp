@@ -4,6 +4,10 @@
 #include "anchor_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "byte_search.h"
 #include "encoding_codec.h"
@@ -14,6 +18,7 @@
 #include "line_sort.h"
 #include "memory_gauge.h"
 #include "page_encoding.h"
+#include "parallel_work.h"
 #include "status_text.h"
 #include "text_codec.h"
 #include "text_ops.h"
@@ -126,33 +131,71 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, ExtractView& view,
     view.inputRead(size, size);
 }
 
-// The text converted a piece of a few megabytes at a time (pieceEnd's), with a stop point between
-// pieces, each told to progress; nothing when a piece does not convert.
+// The text converted a piece of a few megabytes at a time (pieceEnd's), the pieces spread over
+// the cores, each worker with a codec of the encoding of its own (a codec converts one text at a
+// time), the view's stop point between the pieces on the calling thread, and each piece told to
+// progress; nothing when a piece does not convert. The pieces are joined into a string of
+// exactly their size, each freed once in.
 template <typename Convert>
-std::optional<std::string> convertInPieces(std::string_view text, const ExtractView& view,
-                                           const ProgressReport& progress, Convert convert) {
+std::optional<std::string> convertInPieces(std::string_view text, const std::string& encoding,
+                                           const ExtractView& view, const ProgressReport& progress,
+                                           Convert convert) {
     constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
-    std::string whole;
-    whole.reserve(text.size());
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = pieceEnd(text, from, kPieceBytes);
-        const std::optional<std::string> piece = convert(text.substr(from, end - from));
-        if (!piece) {
-            return std::nullopt;
-        }
-        if (from == 0 && end < text.size()) {
-            // Room for the whole, as the first piece grew in converting and a little more: a
-            // string that outgrows its room is copied to grow.
-            const double growth = double(piece->size()) / double(end);
-            whole.reserve(std::max(text.size(),
-                                   static_cast<std::size_t>(double(text.size()) * growth * 1.05)));
-        }
-        whole += *piece;
+        ranges.emplace_back(from, end);
         from = end;
-        view.checkStop();
-        if (progress) {
-            progress(from, text.size());
+    }
+    std::vector<std::optional<std::string>> pieces(ranges.size());
+    // Set once a piece does not convert, or a worker stops: the others stop too.
+    std::atomic<bool> failed = false;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<std::size_t> done = 0;
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::max<std::size_t>(ranges.size(), 1));
+    runInParallel(workers, [&](std::size_t worker) {
+        try {
+            const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
+            if (!codec) {
+                failed = true;
+            }
+            for (;;) {
+                // Before each piece of the calling thread's, the first one included, whether or
+                // not the other workers have taken every piece by then.
+                if (worker == 0) {
+                    view.checkStop();
+                }
+                const std::size_t i = next++;
+                if (failed || i >= ranges.size()) {
+                    break;
+                }
+                const auto [from, to] = ranges[i];
+                pieces[i] = convert(*codec, text.substr(from, to - from));
+                if (!pieces[i]) {
+                    failed = true;
+                }
+                if (progress) {
+                    progress(done += to - from, text.size());
+                }
+            }
+        } catch (...) {
+            failed = true;
+            throw;
         }
+    });
+    if (failed) {
+        return std::nullopt;
+    }
+    std::size_t size = 0;
+    for (const std::optional<std::string>& piece : pieces) {
+        size += piece->size();
+    }
+    std::string whole;
+    whole.reserve(size);
+    for (std::optional<std::string>& piece : pieces) {
+        whole += *piece;
+        piece.reset();
     }
     return whole;
 }
@@ -186,14 +229,13 @@ struct SortedList {
 bool sortDecoded(std::string_view text, const std::string& encoding, ExtractView& view,
                  const LocaleCollator& collator, const ProgressParts& parts, std::size_t sortNeed,
                  SortedList& list) {
-    const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
-    if (!codec) {
-        return false;
-    }
     requireMemory(view.memory(), 3 * text.size() + sortNeed);
     const std::optional<std::string> utf8 =
-        convertInPieces(text, view, parts.part(kDecoding),
-                        [&](std::string_view piece) { return codec->roundTripUtf8(piece); });
+        convertInPieces(text, encoding, view, parts.part(kDecoding),
+                        [](const EncodingCodec& codec, std::string_view piece) {
+                            return codec.roundTripUtf8(piece);
+                        });
+    // (None also where there is no codec for the encoding.)
     if (!utf8) {
         return false;
     }
@@ -210,15 +252,15 @@ bool sortDecoded(std::string_view text, const std::string& encoding, ExtractView
         list.sorted.text = std::move(sortedUtf8);
         return true;
     }
-    std::optional<std::string> bytes =
-        convertInPieces(sortedUtf8, view, parts.part(kEncodingBack),
-                        [&](std::string_view piece) -> std::optional<std::string> {
-                            auto encoded = codec->fromUtf8(piece);
-                            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
-                                return std::move(*pieceBytes);
-                            }
-                            return std::nullopt;
-                        });
+    std::optional<std::string> bytes = convertInPieces(
+        sortedUtf8, encoding, view, parts.part(kEncodingBack),
+        [](const EncodingCodec& codec, std::string_view piece) -> std::optional<std::string> {
+            auto encoded = codec.fromUtf8(piece);
+            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
+                return std::move(*pieceBytes);
+            }
+            return std::nullopt;
+        });
     if (!bytes) {
         return false;
     }
