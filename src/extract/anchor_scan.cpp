@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <functional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "byte_search.h"
@@ -18,7 +19,7 @@
 #include "line_sort.h"
 #include "memory_gauge.h"
 #include "page_encoding.h"
-#include "parallel_work.h"
+#include "piecewise_codec.h"
 #include "status_text.h"
 #include "text_codec.h"
 #include "text_ops.h"
@@ -131,74 +132,35 @@ void scanUtf16(LineFile& page, const PageEncoding& encoding, ExtractView& view,
     view.inputRead(size, size);
 }
 
-// The text converted a piece of a few megabytes at a time (pieceEnd's), the pieces spread over
-// the cores, each worker with a codec of the encoding of its own (a codec converts one text at a
-// time), the view's stop point between the pieces on the calling thread, and each piece told to
-// progress; nothing when a piece does not convert. The pieces are joined into a string of
-// exactly their size, each freed once in.
-template <typename Convert>
-std::optional<std::string> convertInPieces(std::string_view text, const std::string& encoding,
-                                           const ExtractView& view, const ProgressReport& progress,
-                                           Convert convert) {
-    constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (std::size_t from = 0; from < text.size();) {
-        const std::size_t end = pieceEnd(text, from, kPieceBytes);
-        ranges.emplace_back(from, end);
-        from = end;
-    }
-    std::vector<std::optional<std::string>> pieces(ranges.size());
-    // Set once a piece does not convert, or a worker stops: the others stop too.
-    std::atomic<bool> failed = false;
-    std::atomic<std::size_t> next = 0;
-    std::atomic<std::size_t> done = 0;
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                        std::max<std::size_t>(ranges.size(), 1));
-    runInParallel(workers, [&](std::size_t worker) {
-        try {
-            const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
-            if (!codec) {
-                failed = true;
-            }
-            for (;;) {
-                // Before each piece of the calling thread's, the first one included, whether or
-                // not the other workers have taken every piece by then.
-                if (worker == 0) {
-                    view.checkStop();
-                }
-                const std::size_t i = next++;
-                if (failed || i >= ranges.size()) {
-                    break;
-                }
-                const auto [from, to] = ranges[i];
-                pieces[i] = convert(*codec, text.substr(from, to - from));
-                if (!pieces[i]) {
-                    failed = true;
-                }
-                if (progress) {
-                    progress(done += to - from, text.size());
-                }
-            }
-        } catch (...) {
-            failed = true;
-            throw;
-        }
-    });
-    if (failed) {
-        return std::nullopt;
-    }
+// The pieces joined into a string of exactly their size, each freed once in.
+std::string joined(std::vector<std::string> pieces) {
     std::size_t size = 0;
-    for (const std::optional<std::string>& piece : pieces) {
-        size += piece->size();
+    for (const std::string& piece : pieces) {
+        size += piece.size();
     }
     std::string whole;
     whole.reserve(size);
-    for (std::optional<std::string>& piece : pieces) {
-        whole += *piece;
-        piece.reset();
+    for (std::string& piece : pieces) {
+        whole += piece;
+        std::string().swap(piece);
     }
     return whole;
 }
+
+// A conversion's stop point, the view's, and what it tells progress: the bytes converted so far,
+// from whichever thread converted them.
+struct ConversionReports {
+    ConversionReports(const ExtractView& view, const ProgressReport& progress, std::size_t total)
+        : stopPoint([&view] { view.checkStop(); }),
+          converted([this, progress, total](std::size_t pieceBytes) {
+              if (progress) {
+                  progress(done += pieceBytes, total);
+              }
+          }) {}
+    std::atomic<std::size_t> done = 0;
+    std::function<void()> stopPoint;
+    PieceConverted converted;
+};
 
 // The parts of the sort step, and what each costs, in milliseconds for a list of 1 GB in no order
 // on the machine measured, the median of several sorts (the conversions of a list in
@@ -229,42 +191,41 @@ struct SortedList {
 bool sortDecoded(std::string_view text, const std::string& encoding, ExtractView& view,
                  const LocaleCollator& collator, const ProgressParts& parts, std::size_t sortNeed,
                  SortedList& list) {
-    requireMemory(view.memory(), 3 * text.size() + sortNeed);
-    const std::optional<std::string> utf8 =
-        convertInPieces(text, encoding, view, parts.part(kDecoding),
-                        [](const EncodingCodec& codec, std::string_view piece) {
-                            return codec.roundTripUtf8(piece);
-                        });
-    // (None also where there is no codec for the encoding.)
-    if (!utf8) {
+    constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+    const std::optional<EncodingCodec> codec = EncodingCodec::open(encoding);
+    if (!codec) {
         return false;
+    }
+    requireMemory(view.memory(), 3 * text.size() + sortNeed);
+    std::string utf8;
+    {
+        ConversionReports reports(view, parts.part(kDecoding), text.size());
+        std::optional<std::vector<std::string>> pieces =
+            decodeExactly(*codec, text, kPieceBytes, reports.stopPoint, reports.converted);
+        if (!pieces) {
+            return false;
+        }
+        utf8 = joined(std::move(*pieces));
     }
     const bool decodedTaken = view.takesDecodedText(encoding);
     if (decodedTaken) {
         // Its lines are all in utf8 now, and the view is given them so.
         view.releaseViewText();
     }
-    std::string sortedUtf8 = sortedText(*utf8, collator, {}, parts.part(kSorting)).text;
+    std::string sortedUtf8 = sortedText(utf8, collator, {}, parts.part(kSorting)).text;
     if (decodedTaken) {
         // The lines are the same, joined by CR LF; line breaks are ASCII, the same bytes in
         // either form, so the sorted bytes are as many more or fewer as the UTF-8 is.
-        list.decodedFromBytes = text.size() + sortedUtf8.size() - utf8->size();
+        list.decodedFromBytes = text.size() + sortedUtf8.size() - utf8.size();
         list.sorted.text = std::move(sortedUtf8);
         return true;
     }
-    std::optional<std::string> bytes = convertInPieces(
-        sortedUtf8, encoding, view, parts.part(kEncodingBack),
-        [](const EncodingCodec& codec, std::string_view piece) -> std::optional<std::string> {
-            auto encoded = codec.fromUtf8(piece);
-            if (auto* pieceBytes = std::get_if<std::string>(&encoded)) {
-                return std::move(*pieceBytes);
-            }
-            return std::nullopt;
-        });
-    if (!bytes) {
+    ConversionReports reports(view, parts.part(kEncodingBack), sortedUtf8.size());
+    auto bytes = encodeWhole(*codec, sortedUtf8, kPieceBytes, reports.stopPoint, reports.converted);
+    if (!std::holds_alternative<std::string>(bytes)) {
         return false;
     }
-    list.sorted.text = std::move(*bytes);
+    list.sorted.text = std::move(std::get<std::string>(bytes));
     // The view shows them through the same codec; the encoding given is only what it falls back
     // on, as for any text it cannot decode.
     list.sorted.encoding = detectEncoding(list.sorted.text);

@@ -20,19 +20,23 @@
 
 namespace quorvel {
 
+// Told, on the thread that converted it, how many of the text's bytes a piece held.
+using PieceConverted = std::function<void(std::size_t pieceBytes)>;
+
 // The bytes as UTF-8, in pieces of about pieceBytes, only if every piece comes back exactly.
 // stopPoint, when given, is called before each piece on the thread that converts it; what it
-// throws ends the conversion and comes out here.
+// throws ends the conversion on every thread and comes out here.
 std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
                                                       std::string_view bytes,
                                                       std::size_t pieceBytes,
-                                                      const std::function<void()>& stopPoint = {});
+                                                      const std::function<void()>& stopPoint = {},
+                                                      const PieceConverted& converted = {});
 
 // Valid UTF-8 in the codec's encoding, or the first character it cannot store, with its line
-// counted in the whole text.
-std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingCodec& codec,
-                                                                 std::string_view utf8,
-                                                                 std::size_t pieceBytes);
+// counted in the whole text. stopPoint and converted as for decodeExactly.
+std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(
+    const EncodingCodec& codec, std::string_view utf8, std::size_t pieceBytes,
+    const std::function<void()>& stopPoint = {}, const PieceConverted& converted = {});
 
 // Valid UTF-8 in the codec's encoding, a piece of about pieceBytes at a time as asked for, the
 // next piece encoded on a thread of its own meanwhile, so that the whole is never held. A

@@ -34,26 +34,37 @@ std::vector<Range> piecesOf(std::string_view text, std::size_t pieceBytes) {
     return pieces;
 }
 
-// Runs convert(codec, i) for every piece, spread over the cores, each with a codec of its own
-// (a codec converts one text at a time).
+// Runs convert(codec, i) for every piece, spread over the cores, each worker with a codec of
+// its own (a codec converts one text at a time), each piece taken by the next worker free; stops
+// every worker once one piece's convert says false or a stop point throws.
 template <typename Convert>
-void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Convert convert,
-                            const std::function<void()>& stopPoint = {}) {
+void forEachPieceInParallel(const EncodingCodec& codec, const std::vector<Range>& pieces,
+                            Convert convert, const std::function<void()>& stopPoint,
+                            const PieceConverted& converted) {
     const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                        std::max<std::size_t>(count, 1));
+                                                        std::max<std::size_t>(pieces.size(), 1));
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> ended = false;
     runInParallel(workers, [&](std::size_t worker) {
-        std::optional<EncodingCodec> own;
-        if (worker != 0) {
-            own = EncodingCodec::open(codec.encoding());
-        }
-        const EncodingCodec& mine = own ? *own : codec;
-        for (std::size_t i = worker; i < count; i += workers) {
-            if (stopPoint) {
-                stopPoint();
+        try {
+            std::optional<EncodingCodec> own;
+            if (worker != 0) {
+                own = EncodingCodec::open(codec.encoding());
             }
-            if (!convert(mine, i)) {
-                return;
+            const EncodingCodec& mine = own ? *own : codec;
+            for (std::size_t i = next++; !ended && i < pieces.size(); i = next++) {
+                if (stopPoint) {
+                    stopPoint();
+                }
+                if (!convert(mine, i)) {
+                    ended = true;
+                } else if (converted) {
+                    converted(pieces[i].to - pieces[i].from);
+                }
             }
+        } catch (...) {
+            ended = true;
+            throw;
         }
     });
 }
@@ -63,12 +74,13 @@ void forEachPieceInParallel(const EncodingCodec& codec, std::size_t count, Conve
 std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec,
                                                       std::string_view bytes,
                                                       std::size_t pieceBytes,
-                                                      const std::function<void()>& stopPoint) {
+                                                      const std::function<void()>& stopPoint,
+                                                      const PieceConverted& converted) {
     const std::vector<Range> ranges = piecesOf(bytes, pieceBytes);
     std::vector<std::string> pieces(ranges.size());
     std::atomic<bool> failed = false;
     forEachPieceInParallel(
-        codec, ranges.size(),
+        codec, ranges,
         [&](const EncodingCodec& mine, std::size_t i) {
             const std::string_view piece =
                 bytes.substr(ranges[i].from, ranges[i].to - ranges[i].from);
@@ -81,27 +93,31 @@ std::optional<std::vector<std::string>> decodeExactly(const EncodingCodec& codec
             }
             return !failed;
         },
-        stopPoint);
+        stopPoint, converted);
     if (failed) {
         return std::nullopt;
     }
     return pieces;
 }
 
-std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(const EncodingCodec& codec,
-                                                                 std::string_view utf8,
-                                                                 std::size_t pieceBytes) {
+std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(
+    const EncodingCodec& codec, std::string_view utf8, std::size_t pieceBytes,
+    const std::function<void()>& stopPoint, const PieceConverted& converted) {
     const std::vector<Range> ranges = piecesOf(utf8, pieceBytes);
     std::vector<std::variant<std::string, EncodingCodec::Unstorable>> pieces(ranges.size());
-    forEachPieceInParallel(codec, ranges.size(), [&](const EncodingCodec& mine, std::size_t i) {
-        const std::string_view piece = utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
-        if (isAscii(piece)) {
-            pieces[i] = std::string(piece);
-        } else {
-            pieces[i] = mine.fromUtf8(piece);
-        }
-        return true;
-    });
+    forEachPieceInParallel(
+        codec, ranges,
+        [&](const EncodingCodec& mine, std::size_t i) {
+            const std::string_view piece =
+                utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+            if (isAscii(piece)) {
+                pieces[i] = std::string(piece);
+            } else {
+                pieces[i] = mine.fromUtf8(piece);
+            }
+            return true;
+        },
+        stopPoint, converted);
     std::string whole;
     whole.reserve(utf8.size());
     std::size_t linesBefore = 0;
