@@ -7,20 +7,30 @@
 #include <utility>
 
 namespace quorvel {
+namespace {
+
+// Runs work(worker), keeping what it raises in firstError (under mutex) unless an earlier work
+// raised something first: an exception must not leave a thread's function, which would end the
+// program.
+void runKeepingFirstError(const std::function<void(std::size_t worker)>& work, std::size_t worker,
+                          std::mutex& mutex, std::exception_ptr& firstError) {
+    try {
+        work(worker);
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!firstError) {
+            firstError = std::current_exception();
+        }
+    }
+}
+
+}  // namespace
 
 void runInParallel(std::size_t workers, const std::function<void(std::size_t worker)>& work) {
     std::mutex firstErrorMutex;
     std::exception_ptr firstError;
-    // An exception must not leave a thread's function: that would end the program.
     const auto guarded = [&](std::size_t worker) {
-        try {
-            work(worker);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(firstErrorMutex);
-            if (!firstError) {
-                firstError = std::current_exception();
-            }
-        }
+        runKeepingFirstError(work, worker, firstErrorMutex, firstError);
     };
     std::vector<std::thread> threads;
     std::size_t started = 1;
@@ -115,15 +125,7 @@ void WorkerPool::serve(std::size_t worker) {
 }
 
 void WorkerPool::guarded(std::size_t worker, const std::function<void(std::size_t worker)>& work) {
-    // An exception must not leave a thread's function: that would end the program.
-    try {
-        work(worker);
-    } catch (...) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!firstError_) {
-            firstError_ = std::current_exception();
-        }
-    }
+    runKeepingFirstError(work, worker, mutex_, firstError_);
 }
 
 }  // namespace quorvel

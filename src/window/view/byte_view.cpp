@@ -55,19 +55,6 @@ void releasePages(std::string_view bytes) {
     }
 }
 
-// Gives back the whole pages of text's bytes from..to, and the one from starts in: the bytes
-// before from on that page were given back already, or are the text's first.
-void releaseFrom(std::string_view text, std::size_t from, std::size_t to) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t start =
-        std::max((begin + from) / page * page, (begin + page - 1) / page * page);
-    const auto startAt = static_cast<std::size_t>(start - begin);
-    if (startAt < to) {
-        releasePages(text.substr(startAt, to - startAt));
-    }
-}
-
 std::size_t lineCount(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -466,8 +453,9 @@ void ByteView::deliverOne() {
         }
         addToLoader(std::move(*piece));
         // The piece is in the document now: its bytes can be had back from there, should they be
-        // needed (regainLoadedBytes), and so are given back to the system.
-        releaseFrom(pending_.view(), loadedTo_, decoding.end);
+        // needed (regainLoadedBytes), and so are given back to the system (all but the page it
+        // shares with the next piece, one in a thousand).
+        releasePages(pending_.view().substr(loadedTo_, decoding.end - loadedTo_));
         loadedTo_ = decoding.end;
     }
 }
@@ -643,7 +631,7 @@ void ByteView::replaceWhole(std::string text, ByteEncoding encoding,
     }
     std::string().swap(text);
     finishLoader(codec ? ByteEncoding::Utf8 : encoding);
-    decodedBytes_ = !codec ? std::nullopt : decodedFrom ? decodedFrom : std::optional(textBytes);
+    decodedBytes_ = codec ? std::optional(decodedFrom.value_or(textBytes)) : std::nullopt;
     listCodec_ = std::move(codec);
     replacing_ = false;
 }
