@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <string_view>
+#include <vector>
 
 #include "exceptions.h"
 
@@ -27,18 +29,8 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens the last folder of a path shorter than PATH_MAX.
-OpenFolder openLastPiece(int at, const std::string& path) {
-    OpenFolder folder;
-    folder.fd.reset(::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.fd.isOpen() && errno == EACCES) {
-        folder.readable = false;
-        folder.fd.reset(::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    return folder;
-}
-
-// The link's text, however long.
+// The link's text, however long: of the name in folder, or of the link held open itself (an
+// O_PATH descriptor and an empty name).
 bool readLink(int folder, const std::string& name, std::size_t sizeHint, std::string& link) {
     link.assign(std::max<std::size_t>(sizeHint + 1, 256), '\0');
     while (true) {
@@ -54,33 +46,91 @@ bool readLink(int folder, const std::string& name, std::size_t sizeHint, std::st
     }
 }
 
-// As many links as the system follows in one path before it gives up (ELOOP).
-constexpr int kMaxLinkHops = 40;
+// A path's components in the order they are walked, the next one last, so that a link's own
+// components can be put in front of the rest.
+std::vector<std::string> componentsToWalk(std::string_view path) {
+    std::vector<std::string> components;
+    std::size_t end = path.size();
+    while (end > 0) {
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view component = path.substr(start, end - start);
+        // Runs of slashes and "." parts stay where they are.
+        if (!component.empty() && component != ".") {
+            components.emplace_back(component);
+        }
+        end = slash == std::string_view::npos ? 0 : slash;
+    }
+    return components;
+}
+
+FileDescriptor openRoot() {
+    return FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
 
 }  // namespace
 
-OpenFolder openFolder(int at, const std::string& path) {
-    std::string rest = path.empty() ? "." : path;
-    FileDescriptor piece;
-    while (rest.size() >= PATH_MAX) {
-        const std::size_t cut = rest.rfind('/', PATH_MAX - 1);
-        if (cut == std::string::npos) {
-            errno = ENAMETOOLONG;
+bool LinkAllowance::takeOne() {
+    if (left_ == 0) {
+        errno = ELOOP;
+        return false;
+    }
+    --left_;
+    return true;
+}
+
+OpenFolder openFolder(int at, const std::string& path, LinkAllowance& links) {
+    FileDescriptor folder =
+        path.starts_with('/') ? openRoot()
+                              : FileDescriptor(::openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> components = componentsToWalk(path);
+    while (folder.isOpen() && !components.empty()) {
+        const std::string component = std::move(components.back());
+        components.pop_back();
+        // Held as itself, whatever it is: a link is followed here, not by the system.
+        FileDescriptor next(
+            ::openat(folder.get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!next.isOpen() || ::fstat(next.get(), &info) != 0) {
             return {};
         }
-        // The folders on the way need only be searched, not read.
-        const std::string head = cut == 0 ? "/" : rest.substr(0, cut);
-        const int from = piece.isOpen() ? piece.get() : at;
-        piece.reset(::openat(from, head.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!piece.isOpen()) {
+        if (S_ISDIR(info.st_mode)) {
+            folder = std::move(next);
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            errno = ENOTDIR;
             return {};
         }
-        rest.erase(0, cut + 1);
-        if (rest.empty()) {
-            rest.push_back('.');
+        struct stat folderInfo {};
+        std::string link;
+        if (::fstat(folder.get(), &folderInfo) != 0) {
+            return {};
+        }
+        if (plantedLink(folderInfo, info, ::geteuid())) {
+            errno = EACCES;
+            return {};
+        }
+        if (!links.takeOne() ||
+            !readLink(next.get(), "", static_cast<std::size_t>(info.st_size), link)) {
+            return {};
+        }
+        std::vector<std::string> linked = componentsToWalk(link);
+        components.insert(components.end(), linked.begin(), linked.end());
+        if (link.starts_with('/')) {
+            folder = openRoot();
         }
     }
-    return openLastPiece(piece.isOpen() ? piece.get() : at, rest);
+    OpenFolder opened;
+    if (!folder.isOpen()) {
+        return opened;
+    }
+    opened.fd.reset(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.fd.isOpen() && errno == EACCES) {
+        opened.readable = false;
+        opened.fd = std::move(folder);
+    }
+    return opened;
 }
 
 bool plantedLink(const struct stat& folder, const struct stat& link, uid_t user) {
@@ -92,10 +142,13 @@ SaveTarget findSaveTarget(const std::string& path) {
     if (path.empty()) {
         throw EFCreateError(path);
     }
+    // One allowance for the whole path, as the system counts: the links of its folders, of its
+    // last name, and of the folders each link names.
+    LinkAllowance links;
     SaveTarget target;
-    target.folder = openFolder(AT_FDCWD, folderOf(path));
+    target.folder = openFolder(AT_FDCWD, folderOf(path), links);
     std::string name = nameOf(path);
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    while (true) {
         const int folder = target.folder.fd.get();
         if (folder < 0 || name.empty()) {
             break;
@@ -116,10 +169,12 @@ SaveTarget findSaveTarget(const std::string& path) {
         struct stat folderInfo {};
         std::string link;
         if (::fstat(folder, &folderInfo) != 0 || plantedLink(folderInfo, info, ::geteuid()) ||
+            !links.takeOne() ||
             !readLink(folder, name, static_cast<std::size_t>(info.st_size), link)) {
             break;
         }
-        target.folder = openFolder(link.starts_with('/') ? AT_FDCWD : folder, folderOf(link));
+        target.folder =
+            openFolder(link.starts_with('/') ? AT_FDCWD : folder, folderOf(link), links);
         name = nameOf(link);
     }
     throw EFCreateError(path);

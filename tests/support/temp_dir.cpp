@@ -79,8 +79,14 @@ DeepFolderEntered::DeepFolderEntered(const std::filesystem::path& base, std::siz
     if (previous_ < 0 || ::chdir(base.c_str()) != 0) {
         throw std::runtime_error("cannot enter " + base.string());
     }
-    const std::string name(200, 'd');
     while (path_.size() < length) {
+        // Names of 200 letters, the last one of what is left, never one too short to be a name.
+        const std::size_t room = length - path_.size() - 1;
+        std::size_t letters = std::min<std::size_t>(room, 200);
+        if (room > 200 && room < 202) {
+            letters = 150;
+        }
+        const std::string name(std::max<std::size_t>(letters, 1), 'd');
         if (::mkdir(name.c_str(), 0700) != 0 || ::chdir(name.c_str()) != 0) {
             throw std::runtime_error("cannot make a deep folder");
         }

@@ -41,8 +41,8 @@ class CurrentDirectory {
     std::filesystem::path previous_;
 };
 
-// A folder inside another whose path is at least the given length, which may be past what the
-// system takes in one path (PATH_MAX): it is made and entered a name at a time. It is the current
+// A folder inside another whose path is the given length (or the other's, if longer), which may
+// be past what the system takes in one path (PATH_MAX): it is made and entered a name at a time. It is the current
 // directory for as long as this lives, so that files in it can be made by their names.
 class DeepFolderEntered {
   public:
