@@ -104,16 +104,25 @@ std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(
     const EncodingCodec& codec, std::string_view utf8, std::size_t pieceBytes,
     const std::function<void()>& stopPoint, const PieceConverted& converted) {
     const std::vector<Range> ranges = piecesOf(utf8, pieceBytes);
+    const auto pieceAt = [&](std::size_t i) {
+        return utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+    };
+    // Each piece as a text of its own, and what returns the encoding to its first set after it:
+    // nothing, but in an encoding that shifts and a piece that ends in another set.
     std::vector<std::variant<std::string, EncodingCodec::Unstorable>> pieces(ranges.size());
+    std::vector<std::string> returns(ranges.size());
     forEachPieceInParallel(
         codec, ranges,
         [&](const EncodingCodec& mine, std::size_t i) {
-            const std::string_view piece =
-                utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
-            if (isAscii(piece)) {
-                pieces[i] = std::string(piece);
+            if (mine.shifts()) {
+                PieceByPieceEncoder encoder(mine);
+                pieces[i] = encoder.next(pieceAt(i));
+                if (std::holds_alternative<std::string>(pieces[i])) {
+                    returns[i] = encoder.end();
+                }
             } else {
-                pieces[i] = mine.fromUtf8(piece);
+                pieces[i] =
+                    readsAsAscii(pieceAt(i)) ? std::string(pieceAt(i)) : mine.fromUtf8(pieceAt(i));
             }
             return true;
         },
@@ -121,16 +130,30 @@ std::variant<std::string, EncodingCodec::Unstorable> encodeWhole(
     std::string whole;
     whole.reserve(utf8.size());
     std::size_t linesBefore = 0;
+    // Where a piece ends in another set than the first, the pieces after it are encoded again,
+    // each in the set the one before left, until one ends in the first set.
+    std::optional<PieceByPieceEncoder> carrying;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!carrying && i > 0 && !returns[i - 1].empty()) {
+            carrying.emplace(codec);
+            carrying->next(pieceAt(i - 1));
+        }
+        if (carrying && std::holds_alternative<std::string>(pieces[i])) {
+            pieces[i] = carrying->next(pieceAt(i));
+        }
         if (auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&pieces[i])) {
             unstorable->line += linesBefore;
             unstorable->offset += ranges[i].from;
             return *unstorable;
         }
         whole += std::get<std::string>(pieces[i]);
-        const std::string_view piece = utf8.substr(ranges[i].from, ranges[i].to - ranges[i].from);
+        if (carrying && carrying->inFirstSet()) {
+            carrying.reset();
+        }
+        const std::string_view piece = pieceAt(i);
         linesBefore += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
     }
+    whole += carrying ? carrying->end() : (returns.empty() ? std::string() : returns.back());
     return whole;
 }
 
@@ -141,10 +164,7 @@ namespace {
 class PieceEncoder {
   public:
     PieceEncoder(const EncodingCodec& codec, std::string_view utf8, std::size_t pieceBytes)
-        : codec_(EncodingCodec::open(codec.encoding())), utf8_(utf8), pieceBytes_(pieceBytes) {
-        if (!codec_) {
-            throw std::runtime_error("no converter for " + codec.encoding());
-        }
+        : encoder_(codec), encoding_(codec.encoding()), utf8_(utf8), pieceBytes_(pieceBytes) {
         startNext();
     }
 
@@ -154,14 +174,13 @@ class PieceEncoder {
         }
         std::variant<std::string, EncodingCodec::Unstorable> piece = coming_.get();
         const std::size_t from = comingFrom_;
-        startNext();
         if (auto* unstorable = std::get_if<EncodingCodec::Unstorable>(&piece)) {
             const std::string_view before = utf8_.substr(0, from);
             const auto lines =
                 static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-            throw UnstorableCharacter(unstorable->character, lines + unstorable->line,
-                                      codec_->encoding());
+            throw UnstorableCharacter(unstorable->character, lines + unstorable->line, encoding_);
         }
+        startNext();
         return std::move(std::get<std::string>(piece));
     }
 
@@ -174,10 +193,14 @@ class PieceEncoder {
         const std::size_t to = pieceEnd(utf8_, handedTo_, pieceBytes_);
         const std::string_view piece = utf8_.substr(handedTo_, to - handedTo_);
         comingFrom_ = std::exchange(handedTo_, to);
-        // One piece is encoded at a time, so the codec is the encoder's own.
-        const auto encode = [codec = &*codec_, piece] {
-            using Encoded = std::variant<std::string, EncodingCodec::Unstorable>;
-            return isAscii(piece) ? Encoded(std::string(piece)) : codec->fromUtf8(piece);
+        // One piece is encoded at a time, each in the set the one before left, the last one
+        // returning to the first set.
+        const auto encode = [encoder = &encoder_, piece, last = to == utf8_.size()] {
+            auto bytes = encoder->next(piece);
+            if (last && std::holds_alternative<std::string>(bytes)) {
+                std::get<std::string>(bytes) += encoder->end();
+            }
+            return bytes;
         };
         try {
             coming_ = std::async(std::launch::async, encode);
@@ -186,7 +209,8 @@ class PieceEncoder {
         }
     }
 
-    std::optional<EncodingCodec> codec_;
+    PieceByPieceEncoder encoder_;
+    std::string encoding_;
     std::string_view utf8_;
     std::size_t pieceBytes_;
     std::size_t handedTo_ = 0;

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "byte_table.h"
 #include "gb18030_table.h"
 #include "page_encoding.h"
 #include "text_codec.h"
+#include "utf16_text.h"
 
 namespace quorvel {
 
@@ -253,6 +255,151 @@ std::optional<std::string> EncodingCodec::roundTripUtf8(std::string_view bytes) 
     }
     utf8.resize(static_cast<std::size_t>(utf8Length));
     return utf8;
+}
+
+bool EncodingCodec::shifts() const {
+    return converters_->legacy != nullptr && ucnv_getType(converters_->legacy) == UCNV_ISO_2022;
+}
+
+PieceByPieceEncoder::PieceByPieceEncoder(const EncodingCodec& codec)
+    : codec_([&] {
+          std::optional<EncodingCodec> own = EncodingCodec::open(codec.encoding());
+          if (!own) {
+              throw std::runtime_error("no converter for " + codec.encoding());
+          }
+          return std::move(*own);
+      }()) {
+    if (codec_.shifts()) {
+        const std::optional<const char*> name = icuConverterName(codec_.encoding());
+        decoder_ = name ? stoppingConverter(*name) : nullptr;
+        if (decoder_ == nullptr) {
+            throw std::runtime_error("no converter for " + codec_.encoding());
+        }
+        ucnv_reset(codec_.converters_->legacy);
+    }
+}
+
+PieceByPieceEncoder::~PieceByPieceEncoder() {
+    ucnv_close(decoder_);
+}
+
+namespace {
+
+// A stretch of UTF-8 of whole characters as UTF-16, for ICU's converters.
+std::u16string utf16Of(std::string_view utf8) {
+    std::u16string units(utf16Length(utf8), u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, utf8.data(),
+                  static_cast<int32_t>(utf8.size()), &status);
+    units.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return units;
+}
+
+// Units through a converter that keeps its state from call to call; false where one does not
+// convert.
+bool encodeOn(UConverter* encoder, std::u16string_view units, bool flush, std::string& bytes) {
+    const UChar* source = units.data();
+    const UChar* const sourceLimit = units.data() + units.size();
+    while (true) {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + units.size() * 4 + 16);
+        char* target = bytes.data() + before;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(encoder, &target, bytes.data() + bytes.size(), &source, sourceLimit,
+                         nullptr, static_cast<UBool>(flush), &status);
+        bytes.resize(static_cast<std::size_t>(target - bytes.data()));
+        if (status != U_BUFFER_OVERFLOW_ERROR) {
+            return U_SUCCESS(status) != 0;
+        }
+    }
+}
+
+bool decodeOn(UConverter* decoder, std::string_view bytes, bool flush, std::u16string& units) {
+    const char* source = bytes.data();
+    const char* const sourceLimit = bytes.data() + bytes.size();
+    while (true) {
+        const std::size_t before = units.size();
+        units.resize(before + bytes.size() + 16);
+        UChar* target = units.data() + before;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(decoder, &target, units.data() + units.size(), &source, sourceLimit, nullptr,
+                       static_cast<UBool>(flush), &status);
+        units.resize(static_cast<std::size_t>(target - units.data()));
+        if (status != U_BUFFER_OVERFLOW_ERROR) {
+            return U_SUCCESS(status) != 0;
+        }
+    }
+}
+
+}  // namespace
+
+// A stretch at a time, so that ICU's 32-bit counts hold whatever the piece; each stretch is read
+// back from the bytes it gave, in the state the earlier ones left, and must give its text again.
+bool PieceByPieceEncoder::encodeShifting(std::string_view utf8, std::string& bytes) {
+    constexpr std::size_t kStretch = std::size_t{1} << 20;
+    UConverter* const encoder = codec_.converters_->legacy;
+    std::size_t written = 0;
+    for (std::size_t from = 0; from < utf8.size();) {
+        std::size_t to = std::min(utf8.size(), from + kStretch);
+        while (to < utf8.size() && (static_cast<unsigned char>(utf8[to]) & 0xC0) == 0x80) {
+            ++to;
+        }
+        const std::u16string units = utf16Of(utf8.substr(from, to - from));
+        std::u16string back;
+        if (!encodeOn(encoder, units, false, bytes) ||
+            !decodeOn(decoder_, std::string_view(bytes).substr(written), false, back) ||
+            back != units) {
+            return false;
+        }
+        written = bytes.size();
+        from = to;
+    }
+    // Whether it is back in the first set: what a copy would write to return there.
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* const copy = ucnv_clone(encoder, &status);
+    std::string returning;
+    inFirstSet_ = U_SUCCESS(status) && encodeOn(copy, {}, true, returning) && returning.empty();
+    ucnv_close(copy);
+    return true;
+}
+
+std::variant<std::string, EncodingCodec::Unstorable> PieceByPieceEncoder::next(
+    std::string_view utf8) {
+    if (inFirstSet_ && readsAsAscii(utf8)) {
+        return std::string(utf8);
+    }
+    if (!codec_.shifts()) {
+        return codec_.fromUtf8(utf8);
+    }
+    std::string bytes;
+    if (encodeShifting(utf8, bytes)) {
+        return bytes;
+    }
+    // The character is found as a text of its own would find it; where that stores it, it is
+    // only after what came before that it does not.
+    inFirstSet_ = false;
+    const auto alone = EncodingCodec::open(codec_.encoding());
+    if (alone) {
+        auto found = alone->fromUtf8(utf8);
+        if (std::holds_alternative<EncodingCodec::Unstorable>(found)) {
+            return found;
+        }
+    }
+    return EncodingCodec::Unstorable{0, 1, 0};
+}
+
+std::string PieceByPieceEncoder::end() {
+    std::string bytes;
+    if (codec_.shifts() && !inFirstSet_) {
+        std::u16string back;
+        if (!encodeOn(codec_.converters_->legacy, {}, true, bytes) ||
+            !decodeOn(decoder_, bytes, true, back) || !back.empty()) {
+            throw std::logic_error("the encoder could not return to its first set");
+        }
+    }
+    inFirstSet_ = true;
+    return bytes;
 }
 
 }  // namespace quorvel

@@ -23,10 +23,10 @@ namespace quorvel {
 
 // Whether a list whose lines come from a page in this encoding is shown decoded through its
 // codec: not UTF-8 and windows-1252, which the view tells from the bytes, nor UTF-16 (its pages
-// are read as UTF-8). ISO-2022-JP is: it shifts between character sets, but must be back in
-// ASCII for a line break and for markup, so each line of a list, and each piece of whole lines,
-// starts in ASCII as a text of its own does; a list whose bytes do not come back exactly so is
-// shown the usual way.
+// are read as UTF-8). ISO-2022-JP is: it shifts between character sets, and may stay in JIS X
+// 0201 Roman across a line break; a list is decoded in pieces each read as a text of its own, so
+// one whose pieces do not each come back exactly is shown the usual way, and a list is encoded
+// as one text, each piece in the set the one before it left (PieceByPieceEncoder).
 bool decodedByCodec(std::string_view encoding);
 
 class EncodingCodec {
@@ -56,12 +56,45 @@ class EncodingCodec {
     // The bytes as UTF-8, only where encoding that UTF-8 again gives exactly the bytes.
     std::optional<std::string> roundTripUtf8(std::string_view bytes) const;
 
+    // Whether the encoding shifts between character sets (ISO-2022-JP): a text's bytes then
+    // depend on the set what came before it left, and its end returns to the first set.
+    bool shifts() const;
+
   private:
+    friend class PieceByPieceEncoder;
     struct Converters;
     EncodingCodec(std::string encoding, std::unique_ptr<Converters> converters);
 
     std::string encoding_;
     std::unique_ptr<Converters> converters_;
+};
+
+// One text encoded a piece at a time as fromUtf8 encodes it whole: each piece in the set the
+// one before it left the encoding in, and only the text's end returned to the first set, so that
+// the pieces' bytes, then end()'s, are exactly the whole text's. Each piece is valid UTF-8 of whole
+// characters. A piece with a character the encoding cannot store gives that character, counted
+// in the piece (its character 0 where only with what came before it does it not convert), and
+// ends the text. Works with converters of its own: the codec stays free.
+class PieceByPieceEncoder {
+  public:
+    explicit PieceByPieceEncoder(const EncodingCodec& codec);
+    PieceByPieceEncoder(const PieceByPieceEncoder&) = delete;
+    PieceByPieceEncoder& operator=(const PieceByPieceEncoder&) = delete;
+    ~PieceByPieceEncoder();
+
+    std::variant<std::string, EncodingCodec::Unstorable> next(std::string_view utf8);
+    // Whether the text so far left the encoding in its first set, so that what follows may be
+    // encoded as a text of its own.
+    bool inFirstSet() const { return inFirstSet_; }
+    // The bytes that return the encoding to its first set (none where it is in it).
+    std::string end();
+
+  private:
+    bool encodeShifting(std::string_view utf8, std::string& bytes);
+
+    EncodingCodec codec_;
+    UConverter* decoder_ = nullptr;  // reads back what the codec's converter writes
+    bool inFirstSet_ = true;
 };
 
 }  // namespace quorvel

@@ -118,7 +118,31 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 bool readsAsAscii(std::string_view bytes) {
-    return isAscii(bytes) && bytes.find('\x1B') == std::string_view::npos;
+    // A word at a time: no byte of 0x80 or more, and none that is ESC, SO or SI (SO and SI are
+    // the two that or-ed with 1 give 0x0F).
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto anyZeroByte = [](std::uint64_t word) {
+        return ((word - kOnes) & ~word & kHigh) != 0;
+    };
+    const auto shifts = [&](std::uint64_t word) {
+        return anyZeroByte(word ^ (0x1B * kOnes)) || anyZeroByte((word | kOnes) ^ (0x0F * kOnes));
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHigh) != 0 || shifts(word)) {
+            return false;
+        }
+    }
+    for (; at < bytes.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte >= 0x80 || byte == 0x1B || byte == 0x0E || byte == 0x0F) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isAscii(std::string_view bytes) {

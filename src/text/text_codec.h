@@ -37,8 +37,9 @@ inline bool eightAreAscii(const char* at) {
     std::memcpy(&eight, at, sizeof eight);
     return (eight & 0x8080808080808080u) == 0;
 }
-// ASCII without an escape byte: such bytes read as themselves in every encoding a list is shown
-// decoded from too (ISO-2022-JP, whose bytes are all ASCII, shifts at an escape).
+// ASCII without ESC, SO or SI: such bytes read as themselves, and such text is stored as itself,
+// in every encoding a list is shown decoded from too. ISO-2022-JP, whose bytes are all ASCII,
+// shifts at an escape, and refuses the three as text of its own in either direction.
 bool readsAsAscii(std::string_view bytes);
 
 // Appends a code point's UTF-8 form.

@@ -61,6 +61,30 @@ TEST(TextCodec, aCharacterIsCheckedWhereverItFallsAmongRunsOfAscii) {
     }
 }
 
+// ESC, SO and SI shift ISO-2022-JP and are no text of its own: bytes that hold one do not read
+// as themselves, wherever in a word they fall. The controls beside them and every other ASCII
+// byte do.
+TEST(TextCodec, onlyAsciiWithoutAShiftReadsAsItself) {
+    for (std::size_t before = 0; before < 20; ++before) {
+        for (const std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+            const auto around = [before, after](char c) {
+                std::string text(before, 'a');
+                text.push_back(c);
+                return text.append(after, '\\');
+            };
+            for (const char shift : {'\x1B', '\x0E', '\x0F'}) {
+                EXPECT_FALSE(readsAsAscii(around(shift)))
+                    << before << ", " << after << ", " << int(shift);
+            }
+            for (const char plain : {'\x0D', '\x0C', '\x10', '\x1A', '\x1C', '\x00', '\x7F', '~'}) {
+                EXPECT_TRUE(readsAsAscii(around(plain)))
+                    << before << ", " << after << ", " << int(plain);
+            }
+            EXPECT_FALSE(readsAsAscii(around('\x8E'))) << before << ", " << after;
+        }
+    }
+}
+
 TEST(TextCodec, decodesUtf8IntoUtf16) {
     EXPECT_EQ(decode("caf\xc3\xa9", ByteEncoding::Utf8), u"caf\u00e9");
     EXPECT_EQ(decode("\xe4\xb8\xad", ByteEncoding::Utf8), u"\u4e2d");

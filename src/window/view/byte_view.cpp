@@ -759,7 +759,7 @@ ViewBytes ByteView::widgetBytes() const {
         return whole ? ViewBytes::owned(std::move(*whole)) : ViewBytes::shared(utf8);
     };
     if (listCodec_) {
-        if (isAscii(utf8)) {
+        if (readsAsAscii(utf8)) {
             return asIs();
         }
         auto bytes = encodeWhole(*listCodec_, utf8, kPieceBytes);

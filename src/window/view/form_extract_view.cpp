@@ -180,10 +180,19 @@ void FormExtractView::writeText(const std::string& fileName) {
                            });
     } catch (const UnstorableCharacter& unstorable) {
         const char32_t c = unstorable.character();
-        // As UTF-8, to show in the message.
-        const std::string character = QString::fromUcs4(&c, 1).toStdString();
-        throw Exception("Cannot save file " + fileName + ": the character \"" + character + "\" (" +
-                        UnstorableCharacter::codePointName(c) + ") on line " +
+        std::string what;
+        if (c == 0) {
+            // No one character: only together do the line's characters not convert.
+            what = "the text";
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            // A control character shows as nothing, or as a box.
+            what = "the control character " + UnstorableCharacter::codePointName(c);
+        } else {
+            // As UTF-8, to show in the message.
+            what = "the character \"" + QString::fromUcs4(&c, 1).toStdString() + "\" (" +
+                   UnstorableCharacter::codePointName(c) + ")";
+        }
+        throw Exception("Cannot save file " + fileName + ": " + what + " on line " +
                         std::to_string(unstorable.line()) + " cannot be stored in " +
                         unstorable.encoding() + ", the encoding of the list");
     }

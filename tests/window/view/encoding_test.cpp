@@ -8,7 +8,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QString>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "encoded_text.h"
+#include "encoding_codec.h"
 #include "form_fixture.h"
 
 namespace quorvel {
@@ -300,6 +304,46 @@ TEST_F(PageEncodings, typedTextIsSavedInTheListsEncoding) {
                   "the encoding of the list.");
     EXPECT_TRUE(readBytes(dir.file("typed.csv")) == list + "\xDF") << "typed.csv changed";
     EXPECT_TRUE(readBytes("urlsave.txt") == list) << "urlsave.txt changed";
+}
+
+// An ISO-2022-JP list of more than one piece, edited so that every line stays in JIS X 0201
+// Roman across its break (a yen sign before its end), is saved as one text: the bytes of the
+// text encoded whole, which its decoder takes back. A pasted ESC, which would read back as other
+// characters, is refused as one the encoding cannot store, and the file saved before is kept.
+TEST_F(PageEncodings, anEditedISO2022JPListIsSavedAsOneTextAndATypedShiftIsRefused) {
+    std::string html = "<meta charset=\"iso-2022-jp\">\n";
+    std::string edited;
+    for (int n = 0; edited.size() < (6u << 20); ++n) {
+        const std::string text = "日本語のページ " + std::to_string(n);
+        html += anchor(text) + "\n";
+        edited += record(text + "¥");
+    }
+    open(page(encoded(html, "ISO-2022-JP")));
+    ASSERT_TRUE(errorBox.shown.empty());
+    ASSERT_TRUE(form.Memo1->text().startsWith(QString::fromUtf8(kHref) + "日本語"));
+    form.Memo1->selectAll();
+    form.Memo1->replaceSelectedText(QString::fromStdString(edited));
+
+    saveAs(dir.file("edited.csv"));
+    ASSERT_TRUE(errorBox.shown.empty());
+    const std::string saved = readBytes(dir.file("edited.csv"));
+    expectSame(saved, encoded(edited, "ISO-2022-JP"), "edited.csv");
+    const std::optional<EncodingCodec> codec = EncodingCodec::open("ISO-2022-JP");
+    ASSERT_TRUE(codec);
+    EXPECT_TRUE(codec->toUtf8(saved) == edited) << "edited.csv does not read back";
+
+    // The view takes no control character from the keyboard: it comes pasted.
+    form.Memo1->setCursorPosition(0, 0);
+    QApplication::clipboard()->setText(QString::fromUtf8("\x1B$B0!\x1B(B"));
+    QTest::keyClick(form.Memo1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(form.Memo1->text().startsWith(QString::fromUtf8("\x1B$B0!\x1B(B")));
+    saveAs(dir.file("edited.csv"));
+    ASSERT_EQ(errorBox.shown.size(), 1u);
+    EXPECT_EQ(errorBox.shown[0].text.toStdString(),
+              "Cannot save file " + dir.file("edited.csv") +
+                  ": the control character U+001B on line 1 cannot be stored in ISO-2022-JP, "
+                  "the encoding of the list.");
+    EXPECT_TRUE(readBytes(dir.file("edited.csv")) == saved) << "edited.csv changed";
 }
 
 // The sort compares what the user sees: a windows-1251 list in Russian alphabetical order under
