@@ -35,8 +35,13 @@ void CharacterBlocks::append(std::string_view utf8) {
             take =
                 std::min(utf8.size(), static_cast<std::size_t>(kBlockBytes - blocks_.back().bytes));
         } else {
-            // A full block takes only the rest of the character it ends inside.
-            while (take < utf8.size() && isContinuation(utf8[take])) {
+            // A full block takes only the rest of the character it ends inside, which is at most
+            // three bytes: a longer run of bytes that start no character (invalid UTF-8) is cut
+            // by size too. The counts hold wherever a cut falls; a block may then start inside
+            // such a run.
+            const auto room = static_cast<std::size_t>(
+                std::max(0L, kBlockBytes + kLongestRest - blocks_.back().bytes));
+            while (take < std::min(utf8.size(), room) && isContinuation(utf8[take])) {
                 ++take;
             }
             if (take == 0) {

@@ -16,9 +16,10 @@ namespace quorvel {
 // count from the text's start.
 //
 // Counted as the text is loaded (away from the window's thread), then kept up to date from the
-// edits the view is told of. A block starts at a character's start and holds at most about
-// twice kBlockBytes. Where an edit needs to count a stretch of the text, the document gives its
-// bytes: ReadText, between two byte positions, valid until it is asked again.
+// edits the view is told of. A block starts at a character's start (or inside a run of bytes
+// that start no character, which invalid UTF-8 may hold) and holds at most about twice
+// kBlockBytes, however the text is made. Where an edit needs to count a stretch of the text, the
+// document gives its bytes: ReadText, between two byte positions, valid until it is asked again.
 class CharacterBlocks {
   public:
     static constexpr long kBlockBytes = 32L * 1024;
@@ -57,6 +58,8 @@ class CharacterBlocks {
     // The document's text between from and to, read a piece at a time.
     void appendRead(long from, long to, const ReadText& read);
     static constexpr long kReadBytes = 1 << 20;
+    // The bytes of a character after its first.
+    static constexpr long kLongestRest = 3;
     // The last block whose start's field is at most value (the first, if none).
     std::size_t lastStartingBy(long value, long Start::*field) const;
     void changedFrom(std::size_t block);

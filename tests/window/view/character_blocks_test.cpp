@@ -83,6 +83,48 @@ TEST(CharacterBlocks, loadedInPiecesCutAnywhereTheyCountTheWholeText) {
     EXPECT_EQ(CharacterBlocks().blockAtOffset(5).position, 0);
 }
 
+// Invalid UTF-8, a long run of bytes that start no character, is cut into blocks by size as
+// any text is, however it comes: loaded whole, a byte at a time, in pieces of other sizes, or
+// pasted; and the blocks still count the whole text.
+TEST(CharacterBlocks, aRunOfBytesThatStartNoCharacterIsCutBySize) {
+    const std::string text = std::string(std::size_t(kBlock), 'a') + std::string(4u << 20, '\x80') +
+                             "\xC3\xA9" + std::string(3 * std::size_t(kBlock), '\xBF');
+    const auto expectBlocksOfBoundedSize = [&](const CharacterBlocks& blocks) {
+        ASSERT_EQ(blocks.bytes(), long(text.size()));
+        ASSERT_EQ(blocks.units(), unitsOf(text));
+        for (long position = 0; position < long(text.size());) {
+            const CharacterBlocks::Place block = blocks.blockAtPosition(position);
+            ASSERT_EQ(block.position, position);
+            ASSERT_GT(block.bytes, 0);
+            ASSERT_LE(block.bytes, 2 * kBlock + 3) << "block at " << position;
+            ASSERT_EQ(block.offset,
+                      unitsOf(std::string_view(text).substr(0, std::size_t(position))));
+            position += block.bytes;
+        }
+    };
+    for (const std::size_t pieceBytes :
+         {text.size(), std::size_t{1}, std::size_t{7}, std::size_t(kBlock) + 1}) {
+        SCOPED_TRACE(pieceBytes);
+        CharacterBlocks blocks;
+        for (std::size_t at = 0; at < text.size(); at += pieceBytes) {
+            blocks.append(std::string_view(text).substr(at, pieceBytes));
+        }
+        expectBlocksOfBoundedSize(blocks);
+    }
+    // Pasted into an empty list, and into the middle of one.
+    const CharacterBlocks::ReadText read = [&text](long from, long to) {
+        return std::string_view(text).substr(std::size_t(from), std::size_t(to - from));
+    };
+    CharacterBlocks pasted;
+    pasted.inserted(0, long(text.size()), read);
+    expectBlocksOfBoundedSize(pasted);
+    CharacterBlocks intoTheMiddle;
+    intoTheMiddle.append(std::string_view(text).substr(0, std::size_t(kBlock)));
+    intoTheMiddle.append(std::string_view(text).substr(text.size() - 100));
+    intoTheMiddle.inserted(kBlock, long(text.size()) - kBlock - 100, read);
+    expectBlocksOfBoundedSize(intoTheMiddle);
+}
+
 TEST(CharacterBlocks, followEditsOfEverySizeAnywhere) {
     std::mt19937 random(11);
     std::string text = someText(random, 6 * kBlock);
