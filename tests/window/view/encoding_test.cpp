@@ -306,6 +306,33 @@ TEST_F(PageEncodings, typedTextIsSavedInTheListsEncoding) {
     EXPECT_TRUE(readBytes("urlsave.txt") == list) << "urlsave.txt changed";
 }
 
+// An ISO-2022-JP page whose lines stay in JIS X 0201 Roman across their breaks, decoded in one
+// piece but longer as UTF-8 than a piece: its files, written back a piece at a time, are its
+// very bytes, with no escape added where a piece of the UTF-8 ends.
+TEST_F(PageEncodings, anISO2022JPListInRomanAcrossItsLinesIsWrittenBackExactly) {
+    std::string html = "<meta charset=\"iso-2022-jp\">\n";
+    std::string list;
+    for (int n = 0; list.size() < (9u << 19); ++n) {
+        const std::string text =
+            "日本語のページの一覧表にある商品の名前と説明です日本語のページの一覧表にある商品の名前"
+            "と説明です " +
+            std::to_string(n) + "¥";
+        html += anchor(text) + "\n";
+        list += record(text);
+    }
+    // The last line back in ASCII, as a list's end must be to come back exactly.
+    html += anchor("終わり") + "\n";
+    list += record("終わり");
+    const std::string bytes = encoded(list, "ISO-2022-JP");
+    ASSERT_LT(bytes.size(), 4u << 20);  // one piece to decode
+    open(page(encoded(html, "ISO-2022-JP")));
+    ASSERT_TRUE(errorBox.shown.empty());
+    ASSERT_TRUE(form.Memo1->text().startsWith(QString::fromUtf8(kHref) + "日本語"));
+    expectSame(readBytes("urlsave.txt"), bytes, "urlsave.txt");
+    saveAs(dir.file("list.csv"));
+    expectSame(readBytes(dir.file("list.csv")), bytes, "list.csv");
+}
+
 // An ISO-2022-JP list of more than one piece, edited so that every line stays in JIS X 0201
 // Roman across its break (a yen sign before its end), is saved as one text: the bytes of the
 // text encoded whole, which its decoder takes back. A pasted ESC, which would read back as other
