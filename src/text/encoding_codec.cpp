@@ -359,7 +359,8 @@ bool PieceByPieceEncoder::encodeShifting(std::string_view utf8, std::string& byt
     UErrorCode status = U_ZERO_ERROR;
     UConverter* const copy = ucnv_clone(encoder, &status);
     std::string returning;
-    inFirstSet_ = U_SUCCESS(status) && encodeOn(copy, {}, true, returning) && returning.empty();
+    inFirstSet_ =
+        U_SUCCESS(status) != 0 && encodeOn(copy, {}, true, returning) && returning.empty();
     ucnv_close(copy);
     return true;
 }

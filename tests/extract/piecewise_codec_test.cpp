@@ -90,7 +90,7 @@ TEST(EncodeInPieces, aPieceOfAnEncodingThatShiftsBeginsInTheSetTheOneBeforeLeft)
         SCOPED_TRACE(testing::PrintToString(text));
         const auto whole = codec->fromUtf8(text);
         ASSERT_TRUE(std::holds_alternative<std::string>(whole));
-        const std::string& bytes = std::get<std::string>(whole);
+        const auto& bytes = std::get<std::string>(whole);
         ASSERT_EQ(codec->toUtf8(bytes), text);
         for (std::size_t pieceBytes = 1; pieceBytes <= 80; ++pieceBytes) {
             EXPECT_EQ(gathered(encodeInPieces(*codec, text, pieceBytes)), bytes) << pieceBytes;

@@ -42,8 +42,9 @@ class CurrentDirectory {
 };
 
 // A folder inside another whose path is the given length (or the other's, if longer), which may
-// be past what the system takes in one path (PATH_MAX): it is made and entered a name at a time. It is the current
-// directory for as long as this lives, so that files in it can be made by their names.
+// be past what the system takes in one path (PATH_MAX): it is made and entered a name at a time. It
+// is the current directory for as long as this lives, so that files in it can be made by their
+// names.
 class DeepFolderEntered {
   public:
     DeepFolderEntered(const std::filesystem::path& base, std::size_t length);
