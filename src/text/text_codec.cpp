@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -118,21 +122,45 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 bool readsAsAscii(std::string_view bytes) {
-    // A word at a time: no byte of 0x80 or more, and none that is ESC, SO or SI (SO and SI are
-    // the two that or-ed with 1 give 0x0F).
+    // Four words at a time, their findings or-ed before one test: no byte of 0x80 or more, and
+    // none that is ESC, SO or SI (SO and SI are the two that or-ed with 1 give 0x0F).
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const auto anyZeroByte = [](std::uint64_t word) {
-        return ((word - kOnes) & ~word & kHigh) != 0;
-    };
-    const auto shifts = [&](std::uint64_t word) {
-        return anyZeroByte(word ^ (0x1B * kOnes)) || anyZeroByte((word | kOnes) ^ (0x0F * kOnes));
+    const auto zeroBytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHigh; };
+    const auto findings = [&](const char* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        return (word & kHigh) | zeroBytes(word ^ (0x1B * kOnes)) |
+               zeroBytes((word | kOnes) ^ (0x0F * kOnes));
     };
     std::size_t at = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time where the processor can: a byte's high bit, or its equality with
+    // ESC, or of it or-ed with 1 with SI, marks the block.
+    const __m128i escape = _mm_set1_epi8(0x1B);
+    const __m128i shiftIn = _mm_set1_epi8(0x0F);
+    const __m128i one = _mm_set1_epi8(1);
+    for (; at + 32 <= bytes.size(); at += 32) {
+        const auto marks = [&](const char* from) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            return _mm_or_si128(_mm_or_si128(block, _mm_cmpeq_epi8(block, escape)),
+                                _mm_cmpeq_epi8(_mm_or_si128(block, one), shiftIn));
+        };
+        const char* const from = bytes.data() + at;
+        if (_mm_movemask_epi8(_mm_or_si128(marks(from), marks(from + 16))) != 0) {
+            return false;
+        }
+    }
+#endif
+    for (; at + 32 <= bytes.size(); at += 32) {
+        const char* const block = bytes.data() + at;
+        if ((findings(block) | findings(block + 8) | findings(block + 16) | findings(block + 24)) !=
+            0) {
+            return false;
+        }
+    }
     for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if ((word & kHigh) != 0 || shifts(word)) {
+        if (findings(bytes.data() + at) != 0) {
             return false;
         }
     }

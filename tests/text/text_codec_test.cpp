@@ -62,10 +62,10 @@ TEST(TextCodec, aCharacterIsCheckedWhereverItFallsAmongRunsOfAscii) {
 }
 
 // ESC, SO and SI shift ISO-2022-JP and are no text of its own: bytes that hold one do not read
-// as themselves, wherever in a word they fall. The controls beside them and every other ASCII
-// byte do.
+// as themselves, wherever in a word or a block of words they fall. The controls beside them and
+// every other ASCII byte do.
 TEST(TextCodec, onlyAsciiWithoutAShiftReadsAsItself) {
-    for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t before = 0; before < 70; ++before) {
         for (const std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
             const auto around = [before, after](char c) {
                 std::string text(before, 'a');
