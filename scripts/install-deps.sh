@@ -12,7 +12,8 @@
 #   package   the build dependencies, tests included, as dpkg-buildpackage checks them
 #   clean-root  the tools that build the package in a clean Debian root and test it installed
 #               in another (no build dependencies: the clean root installs its own)
-#   bench     the build dependencies, Google Benchmark, and the locales the sort is measured in
+#   bench     the build dependencies, Google Benchmark, the locales the sort is measured in, and
+#             igzip, which the archive reader is measured against
 #   icons     rsvg-convert, which draws the icon's PNGs (no build dependencies)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -66,7 +67,8 @@ for group in "$@"; do
         bench)
             build_deps=true
             profiles=all
-            tools+=(libbenchmark-dev locales)
+            # isal: igzip, which the archive benchmark measures the reader against.
+            tools+=(libbenchmark-dev locales isal)
             ;;
         icons)
             tools+=(librsvg2-bin)
