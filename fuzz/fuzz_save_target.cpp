@@ -30,16 +30,38 @@ namespace {
 namespace fs = std::filesystem;
 using quorvel::fuzzing::InputReader;
 
-// The run's folder, the current directory while an input runs.
+// The run's folder, the current directory while an input runs (and only then: libFuzzer reads
+// its corpus by paths relative to the directory it was started in).
 const std::string& root() {
     static const std::string folder = [] {
         char name[] = "/tmp/quorvel-fuzz-save-XXXXXX";
         QUORVEL_FUZZ_CHECK(::mkdtemp(name) != nullptr);
-        QUORVEL_FUZZ_CHECK(::chdir(name) == 0);
+        // Removed with what is in it when the run ends.
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(root(), ignored);
+        });
         return std::string(name);
     }();
     return folder;
 }
+
+// Makes the run's folder the current directory for as long as it lives.
+class InRunFolder {
+  public:
+    InRunFolder() : started_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        QUORVEL_FUZZ_CHECK(started_ >= 0 && ::chdir(root().c_str()) == 0);
+    }
+    InRunFolder(const InRunFolder&) = delete;
+    InRunFolder& operator=(const InRunFolder&) = delete;
+    ~InRunFolder() {
+        QUORVEL_FUZZ_CHECK(::fchdir(started_) == 0);
+        ::close(started_);
+    }
+
+  private:
+    int started_;
+};
 
 constexpr std::size_t kDeepName = 200;
 
@@ -123,6 +145,7 @@ std::string withoutEmptyParts(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = root();
+    const InRunFolder inside;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         std::error_code ignored;
         fs::remove_all(entry.path(), ignored);
