@@ -62,7 +62,7 @@ std::string_view linkText(std::string_view& line) {
 
 }  // namespace
 
-std::optional<std::string_view> LinkLineMaker::operator()(std::string_view record) {
+std::optional<LinkLineMaker::Parts> LinkLineMaker::parts(std::string_view record, bool anyAddress) {
     std::string_view line = record;
     if (findInAsciiUpper(record, "&NBSP;") != npos) {
         replaceAllIgnoreCaseInto(record, "&nbsp;", " ", withSpaces_);
@@ -72,11 +72,18 @@ std::optional<std::string_view> LinkLineMaker::operator()(std::string_view recor
         return std::nullopt;
     }
     const std::string_view address = ExtractAttrValue("HREF=\"", line);
-    if (address.empty() || findInAsciiUpper(address, "HTTP") == npos) {
+    if (address.empty() || (!anyAddress && findInAsciiUpper(address, "HTTP") == npos)) {
         return std::nullopt;
     }
-    const std::string_view text = linkText(line);
-    linkLine_.assign(address).append(separator_).append(text);
+    return Parts{address, linkText(line)};
+}
+
+std::optional<std::string_view> LinkLineMaker::operator()(std::string_view record) {
+    const std::optional<Parts> found = parts(record);
+    if (!found) {
+        return std::nullopt;
+    }
+    linkLine_.assign(found->address).append(separator_).append(found->text);
     return std::string_view(linkLine_);
 }
 

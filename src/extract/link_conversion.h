@@ -29,6 +29,15 @@ class LinkLineMaker {
     // The line stays valid until the next call.
     std::optional<std::string_view> operator()(std::string_view record);
 
+    // The two parts of the record's link line, as operator() joins them; with anyAddress, of
+    // any record with a non-empty double-quoted href value, "HTTP" in it or not. Valid until the
+    // next call.
+    struct Parts {
+        std::string_view address;
+        std::string_view text;
+    };
+    std::optional<Parts> parts(std::string_view record, bool anyAddress = false);
+
   private:
     std::string separator_;
     std::string withSpaces_;

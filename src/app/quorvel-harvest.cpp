@@ -1,0 +1,372 @@
+// SPDX-FileCopyrightText: 2026 The Quorvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// quorvel-harvest: the links of many saved pages and web archives at once, from the command
+// line, through the same scan and conversion as the two editions.
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_run.h"
+#include "exceptions.h"
+#include "extract_edition.h"
+#include "file_io.h"
+#include "input_list.h"
+#include "progress_line.h"
+#include "stop_request.h"
+
+namespace {
+
+using namespace quorvel;
+
+constexpr const char* kProgram = "quorvel-harvest";
+constexpr const char* kSynopsis = "Usage: quorvel-harvest [OPTIONS] INPUT...";
+
+std::atomic<bool> stopRequested = false;
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+    stopRequested = true;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the batch at once; a read that waits is interrupted.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+unsigned usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    }
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+// Standard error, shared by the words of the batch and the progress line, which is taken off
+// before a word and put back after it.
+class Terminal {
+  public:
+    explicit Terminal(bool progress) : progress_(progress) {}
+
+    void say(const std::string& words) {
+        const std::lock_guard lock(mutex_);
+        clearLine();
+        const std::string line = std::string(kProgram) + ": " + words + "\n";
+        writeAll(line);
+    }
+    void show(const std::string& line) {
+        const std::lock_guard lock(mutex_);
+        if (progress_) {
+            writeAll("\r" + line + "\x1b[K");
+            shown_ = true;
+        }
+    }
+    void clear() {
+        const std::lock_guard lock(mutex_);
+        clearLine();
+    }
+
+  private:
+    void clearLine() {
+        if (shown_) {
+            writeAll("\r\x1b[K");
+            shown_ = false;
+        }
+    }
+    static void writeAll(std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return;
+            }
+            text.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    std::mutex mutex_;
+    bool progress_;
+    bool shown_ = false;
+};
+
+// Writes the output to standard output as it comes; false where it could not.
+bool writeToStandardOutput(BatchRun& run, Terminal& terminal) {
+    for (std::string piece = run.next(); !piece.empty(); piece = run.next()) {
+        std::string_view rest = piece;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+            if (written < 0 && errno == EINTR) {
+                if (stopRequested) {
+                    throw CommandCancelled();
+                }
+                continue;
+            }
+            if (written < 0) {
+                terminal.say(std::string("standard output: ") + std::strerror(errno));
+                return false;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+    return true;
+}
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string format = "lines";
+    std::string output;
+    std::string edition = "full";
+    bool sort = false;
+    bool resolve = false;
+    unsigned jobs = 0;
+    std::vector<std::string> globs;
+    bool follow = false;
+    std::string inputsFrom;
+    bool nulSeparated = false;
+    bool quiet = false;
+};
+
+std::string readWholeList(const std::string& path) {
+    FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    }
+    std::string list;
+    char block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        list.append(block, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    if (failed) {
+        throw std::runtime_error(path + ": cannot be read");
+    }
+    return list;
+}
+
+int usageError(const std::string& what) {
+    std::cerr << kProgram << ": " << what << "\n"
+              << kSynopsis << "\nTry '" << kProgram << " --help' for more.\n";
+    return 2;
+}
+
+// The options from the command line; an exit status where the program ends there (help, the
+// version, a usage error).
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+    CLI::App app{
+        "Harvests the links of saved web pages and web archives (WARC), many at once: "
+        "each page's anchors, as the Quorvel window lists them, and its link lines, "
+        "as its \"Convert to CSV\" gives them.",
+        kProgram};
+    app.set_version_flag("--version", std::string(kProgram) + " " + QUORVEL_VERSION);
+    app.add_option("INPUT", options.inputs,
+                   "HTML files, folders (walked for pages and archives), web archives, or - for "
+                   "standard input");
+    app.add_option("-f,--format", options.format,
+                   "lines (link lines, as \"Convert to CSV\"), records (as urlsave.txt), csv or "
+                   "jsonl")
+        ->check(CLI::IsMember({"lines", "records", "csv", "jsonl"}))
+        ->default_str("lines");
+    app.add_option("-o,--output", options.output,
+                   "write to FILE, complete or not at all, instead of standard output");
+    app.add_option("--edition", options.edition,
+                   "full (separator \" , \") or lean (separator \",\")")
+        ->check(CLI::IsMember({"full", "lean"}))
+        ->default_str("full");
+    app.add_flag("--sort", options.sort,
+                 "sort each page's records as the full edition's Sort does (your locale, letter "
+                 "case ignored)");
+    app.add_flag("--resolve", options.resolve,
+                 "csv and jsonl: add each link's address resolved against the page's base "
+                 "(url), and keep the links whose url is http or https");
+    app.add_option("-j,--jobs", options.jobs, "work on N pages at once (default: every core)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("-g,--glob", options.globs,
+                   "in folders, take the files whose names match PATTERN (a leading ! leaves "
+                   "them out); repeatable");
+    app.add_flag("-L,--follow", options.follow, "follow links to folders");
+    app.add_option("--inputs-from", options.inputsFrom,
+                   "read input paths from FILE, one a line (- for standard input)");
+    app.add_flag("-0,--null", options.nulSeparated,
+                 "with --inputs-from: the paths end with NUL, as find -print0 gives them");
+    app.add_flag("-q,--quiet", options.quiet, "no progress line");
+    app.get_formatter()->column_width(28);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        return usageError(error.what());
+    }
+    if (options.resolve && options.format != "csv" && options.format != "jsonl") {
+        return usageError("--resolve goes with --format csv or jsonl");
+    }
+    if (options.nulSeparated && options.inputsFrom.empty()) {
+        return usageError("-0 goes with --inputs-from");
+    }
+    if (options.inputs.empty() && options.inputsFrom.empty()) {
+        return usageError("no input given");
+    }
+    return std::nullopt;
+}
+
+BatchOptions batchOptions(const Options& options) {
+    BatchOptions batch;
+    batch.output.format = options.format == "records" ? OutputFormat::Records
+                          : options.format == "csv"   ? OutputFormat::Csv
+                          : options.format == "jsonl" ? OutputFormat::Jsonl
+                                                      : OutputFormat::Lines;
+    batch.output.separator =
+        options.edition == "lean" ? kLeanExtractEdition.separator : kFullExtractEdition.separator;
+    batch.output.resolve = options.resolve;
+    batch.sort = options.sort;
+    batch.jobs = options.jobs > 0 ? options.jobs : usableCores();
+    return batch;
+}
+
+// The progress line, four times a second, for as long as it lives.
+class ProgressShown {
+  public:
+    ProgressShown(Terminal& terminal, const BatchProgress& progress, std::size_t inputs,
+                  std::uint64_t bytes)
+        : terminal_(terminal) {
+        const auto started = std::chrono::steady_clock::now();
+        thread_ = std::thread([this, &progress, inputs, bytes, started] {
+            std::unique_lock lock(mutex_);
+            while (
+                !ended_.wait_for(lock, std::chrono::milliseconds(250), [this] { return end_; })) {
+                terminal_.show(progressLine(progress.inputsDone, inputs, progress.bytesRead, bytes,
+                                            std::chrono::steady_clock::now() - started));
+            }
+        });
+    }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+    ~ProgressShown() {
+        {
+            const std::lock_guard lock(mutex_);
+            end_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+        terminal_.clear();
+    }
+
+  private:
+    Terminal& terminal_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool end_ = false;
+    std::thread thread_;
+};
+
+// The batch, from the options to the exit status.
+int harvest(const Options& options) {
+    const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+    Terminal terminal(progressShown);
+    catchStopSignals();
+    std::size_t failures = 0;
+    std::vector<std::string> arguments = options.inputs;
+    if (!options.inputsFrom.empty()) {
+        try {
+            const std::vector<std::string> listed =
+                inputListEntries(readWholeList(options.inputsFrom), options.nulSeparated);
+            arguments.insert(arguments.end(), listed.begin(), listed.end());
+        } catch (const std::exception& error) {
+            terminal.say(error.what());
+            ++failures;
+        }
+    }
+    InputRules rules;
+    rules.globs = options.globs;
+    rules.followFolderLinks = options.follow;
+    std::vector<HarvestInput> inputs =
+        expandInputs(arguments, rules, fileLooksLikeArchive,
+                     [&](const std::string& name, const std::string& problem) {
+                         terminal.say(name + ": " + problem);
+                         ++failures;
+                     });
+    std::uint64_t totalBytes = 0;
+    for (const HarvestInput& input : inputs) {
+        totalBytes += input.size;
+    }
+    const std::size_t inputCount = inputs.size();
+    BatchProgress progress;
+    bool written = true;
+    {
+        std::optional<ProgressShown> shown;
+        if (progressShown) {
+            shown.emplace(terminal, progress, inputCount, totalBytes);
+        }
+        BatchRun run(
+            std::move(inputs), batchOptions(options),
+            [&](const std::string& words) { terminal.say(words); }, progress, stopRequested);
+        try {
+            if (options.output.empty()) {
+                written = writeToStandardOutput(run, terminal);
+            } else {
+                writeFileReplacing(options.output,
+                                   ViewBytes::inPieces(0, [&run] { return run.next(); }));
+            }
+        } catch (const CommandCancelled&) {
+            shown.reset();
+            // Ended by a signal: the output file as it was; the process ends by the signal, as
+            // the shell expects.
+            std::signal(stopSignal, SIG_DFL);
+            std::raise(stopSignal);
+            return 128 + stopSignal;
+        } catch (const std::exception& error) {
+            shown.reset();
+            terminal.say(error.what());
+            // Threads may wait on inputs that never end (a pipe): the process ends here.
+            std::_Exit(1);
+        }
+    }
+    failures += progress.failures;
+    return failures > 0 || !written ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Options options;
+        if (const std::optional<int> status = parseOptions(argc, argv, options)) {
+            return *status;
+        }
+        return harvest(options);
+    } catch (const std::exception& error) {
+        std::cerr << kProgram << ": " << error.what() << "\n";
+        return 1;
+    }
+}
