@@ -52,6 +52,8 @@ for group in "$@"; do
                 clang-tidy clang-format
                 # The real-input test: an X server, a window manager, and input sent to it.
                 xvfb openbox xdotool
+                # The batch harvester's test of a site saved by wget, served by Python.
+                wget python3
                 # scripts/check-package.sh: the desktop entries, the metainfo, the package.
                 desktop-file-utils appstream lintian
                 "${clean_root_tools[@]}"

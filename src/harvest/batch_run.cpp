@@ -294,8 +294,8 @@ struct BatchRun::State {
             return static_cast<std::size_t>(std::max(1U, state_.options.jobs)) * kHandedPageBytes;
         }
 
-        void noteInOrder(std::string message) {
-            waiting_.push_back({nullptr, std::move(message)});
+        void noteInOrder(std::string words) {
+            waiting_.push_back({nullptr, std::move(words)});
             handOver(false);
         }
 
