@@ -22,8 +22,6 @@
 #include "archive_writer.h"
 #include "temp_dir.h"
 
-extern char** environ;
-
 namespace quorvel {
 namespace {
 
