@@ -47,6 +47,15 @@ std::optional<ArchiveCompression> warcCompressionOf(std::string_view firstBytes)
         }
         return std::nullopt;
     }
+    // Most files asked about are pages: a zstd context is made only for what begins as zstd.
+    const std::string_view zstdFrameMagic("\x28\xb5\x2f\xfd", 4);
+    if (firstBytes.substr(0, 4) != zstdDictionaryMagic &&
+        firstBytes.substr(0, 4) != zstdFrameMagic) {
+        if (startsLikeWarc(firstBytes.substr(0, startSize))) {
+            return ArchiveCompression::none;
+        }
+        return std::nullopt;
+    }
     ZstdCodec codec;
     if (firstBytes.substr(0, 4) == zstdDictionaryMagic) {
         if (firstBytes.size() < 8) {

@@ -144,23 +144,23 @@ struct BatchRun::State {
         job.finished.notify_all();
     }
 
-    // Reads into buffer, a block at a time; false at the end. What cannot be read raises.
-    bool readBlock(int fd, std::string& buffer) {
-        buffer.resize(kReadBytes);
+    // Reads the next block of the input; none at its end. What cannot be read raises. The
+    // block's room is the thread's own, kept from input to input.
+    std::string_view readBlock(int fd) {
+        thread_local const std::unique_ptr<char[]> room(new char[kReadBytes]);
         while (true) {
             if (stopping()) {
                 throw Stopped();
             }
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            const ssize_t got = ::read(fd, room.get(), kReadBytes);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
             if (got < 0) {
                 throw std::runtime_error(std::strerror(errno));
             }
-            buffer.resize(static_cast<std::size_t>(got));
-            progress.bytesRead += buffer.size();
-            return got > 0;
+            progress.bytesRead += static_cast<std::uint64_t>(got);
+            return {room.get(), static_cast<std::size_t>(got)};
         }
     }
 
@@ -179,8 +179,9 @@ struct BatchRun::State {
             }
             // Enough of the start to tell an archive from a page.
             std::string head;
-            std::string block;
-            while (head.size() < kEncodingDetectionBytes && readBlock(fd, block)) {
+            for (std::string_view block = readBlock(fd); !block.empty();
+                 block = head.size() < kEncodingDetectionBytes ? readBlock(fd)
+                                                               : std::string_view()) {
                 head += block;
             }
             if (warcCompressionOf(head)) {
@@ -204,9 +205,10 @@ struct BatchRun::State {
     void readPage(int fd, const std::string& head, const HarvestInput& input, OutputSpool& spool) {
         PageScan scan(scanOptions());
         scan.feed(head);
-        std::string block;
-        while (readBlock(fd, block)) {
-            scan.feed(block);
+        if (head.size() >= kEncodingDetectionBytes) {
+            for (std::string_view block = readBlock(fd); !block.empty(); block = readBlock(fd)) {
+                scan.feed(block);
+            }
         }
         spool.addOutput(pageOutput(scan, fileOrigin(input)));
         ++progress.pages;
@@ -344,9 +346,10 @@ struct BatchRun::State {
         ArchivePages archivePages(*this, input, spool);
         ArchiveReader reader(archivePages);
         reader.feed(head);
-        std::string block;
-        while (readBlock(fd, block)) {
-            reader.feed(block);
+        if (head.size() >= kEncodingDetectionBytes) {
+            for (std::string_view block = readBlock(fd); !block.empty(); block = readBlock(fd)) {
+                reader.feed(block);
+            }
         }
         reader.finish();
         archivePages.finish();
