@@ -35,7 +35,7 @@ namespace {
 using namespace quorvel;
 
 constexpr const char* kProgram = "quorvel-harvest";
-constexpr const char* kSynopsis = "Usage: quorvel-harvest [OPTIONS] INPUT...";
+constexpr const char* kSynopsis = "Usage: quorvel-harvest [OPTIONS] [INPUT...]";
 
 std::atomic<bool> stopRequested = false;
 volatile std::sig_atomic_t stopSignal = 0;
@@ -208,10 +208,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                  "csv and jsonl: add each link's address resolved against the page's base "
                  "(url), and keep the links whose url is http or https");
     app.add_option("-j,--jobs", options.jobs, "work on N pages at once (default: every core)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return value.find_first_not_of("0123456789") == std::string::npos &&
+                               value.find_first_not_of('0') != std::string::npos
+                           ? std::string()
+                           : "the jobs are a whole number of 1 or more, not " + value;
+            },
+            "N"));
     app.add_option("-g,--glob", options.globs,
                    "in folders, take the files whose names match PATTERN (a leading ! leaves "
-                   "them out); repeatable");
+                   "them out); one a -g, repeatable")
+        ->allow_extra_args(false);
     app.add_flag("-L,--follow", options.follow, "follow links to folders");
     app.add_option("--inputs-from", options.inputsFrom,
                    "read input paths from FILE, one a line (- for standard input)");
@@ -312,9 +320,9 @@ int harvest(const Options& options) {
     rules.followFolderLinks = options.follow;
     std::vector<HarvestInput> inputs =
         expandInputs(arguments, rules, fileLooksLikeArchive,
-                     [&](const std::string& name, const std::string& problem) {
+                     [&](const std::string& name, const std::string& problem, bool failure) {
                          terminal.say(name + ": " + problem);
-                         ++failures;
+                         failures += failure ? 1 : 0;
                      });
     std::uint64_t totalBytes = 0;
     for (const HarvestInput& input : inputs) {

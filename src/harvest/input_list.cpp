@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -28,37 +29,36 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view lowerEnd) {
     });
 }
 
+// Whether a pattern matches: one with a slash the path in the folder, others the name.
+bool matches(const std::string& pattern, const std::string& relative, const std::string& name) {
+    return pattern.find('/') != std::string::npos
+               ? ::fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0
+               : ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+}
+
 // Whether the rules take a folder's file by its name: yes, no, or (no patterns, and not named
 // as a page) only if it is an archive by its content.
 enum class Taken { Yes, No, IfArchive };
 
+// The last pattern that matches decides; with only patterns that leave out, what none of them
+// leaves out is chosen as without patterns.
 Taken takenByName(const std::string& relative, const std::string& name, const InputRules& rules) {
     if (rules.globs.empty()) {
         return namedAsPage(name) ? Taken::Yes : Taken::IfArchive;
     }
-    bool taken = false;
+    std::optional<bool> decided;
     bool anyTaking = false;
     for (const std::string& glob : rules.globs) {
         const bool leavesOut = glob.starts_with('!');
-        const std::string pattern = leavesOut ? glob.substr(1) : glob;
         anyTaking = anyTaking || !leavesOut;
-        // A pattern with a slash is matched against the path in the folder, others the name.
-        const bool matches = pattern.find('/') != std::string::npos
-                                 ? ::fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0
-                                 : ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
-        if (matches) {
-            taken = !leavesOut;
+        if (matches(leavesOut ? glob.substr(1) : glob, relative, name)) {
+            decided = !leavesOut;
         }
     }
     if (!anyTaking) {
-        // Only leaving out: what is left is chosen as without patterns.
-        bool leftOut = false;
-        for (const std::string& glob : rules.globs) {
-            leftOut = leftOut || ::fnmatch(glob.c_str() + 1, name.c_str(), 0) == 0;
-        }
-        return leftOut ? Taken::No : takenByName(relative, name, InputRules{});
+        return decided ? Taken::No : takenByName(relative, name, InputRules{});
     }
-    return taken ? Taken::Yes : Taken::No;
+    return decided.value_or(false) ? Taken::Yes : Taken::No;
 }
 
 struct FolderId {
@@ -78,12 +78,14 @@ class FolderWalk {
     void walk(const std::string& folder, const std::string& relative, const struct stat& info) {
         const FolderId id{info.st_dev, info.st_ino};
         if (!onTheWay_.insert(id).second) {
-            problem_(folder, "a link leads back into a folder on the way to it: not walked again");
+            // Told, but no failure: the walk leaves a loop as it promises to.
+            problem_(folder, "a link leads back into a folder on the way to it: not walked again",
+                     false);
             return;
         }
         DIR* directory = ::opendir(folder.c_str());
         if (directory == nullptr) {
-            problem_(folder, std::strerror(errno));
+            problem_(folder, std::strerror(errno), true);
             onTheWay_.erase(id);
             return;
         }
@@ -116,13 +118,14 @@ class FolderWalk {
     void visit(const std::string& path, const std::string& relative, const std::string& name) {
         struct stat own {};
         if (::lstat(path.c_str(), &own) != 0) {
-            problem_(path, std::strerror(errno));
+            problem_(path, std::strerror(errno), true);
             return;
         }
         struct stat info = own;
         if (S_ISLNK(own.st_mode) && ::stat(path.c_str(), &info) != 0) {
             problem_(path,
-                     std::string("a link to nothing that can be read: ") + std::strerror(errno));
+                     std::string("a link to nothing that can be read: ") + std::strerror(errno),
+                     true);
             return;
         }
         if (S_ISDIR(info.st_mode)) {
@@ -166,7 +169,7 @@ std::vector<HarvestInput> expandInputs(const std::vector<std::string>& arguments
         }
         struct stat info {};
         if (::stat(argument.c_str(), &info) != 0) {
-            problem(argument, std::strerror(errno));
+            problem(argument, std::strerror(errno), true);
             continue;
         }
         if (S_ISDIR(info.st_mode)) {

@@ -27,7 +27,9 @@ struct InputRules {
     bool followFolderLinks = false;
 };
 
-using InputProblem = std::function<void(const std::string& name, const std::string& problem)>;
+// What is told of an input on the way: a failure (it cannot be read), or only a note.
+using InputProblem =
+    std::function<void(const std::string& name, const std::string& problem, bool failure)>;
 
 // Whether the first bytes of a file are those of a web archive, as a folder's walk asks of a
 // file not named as a page.

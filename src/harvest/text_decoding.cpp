@@ -31,13 +31,17 @@ void replaceWithReplacementCharacter(const void* /*context*/, UConverterToUnicod
 }  // namespace
 
 TextDecoder::TextDecoder(std::string encoding) : encoding_(std::move(encoding)) {
-    if (encoding_ == "UTF-8" || encoding_ == "windows-1252") {
-        return;  // decoded here, as the view decodes them
+    if (encoding_ == "windows-1252") {
+        return;  // decoded here, as the view decodes it, its five unassigned bytes kept
     }
-    if (std::optional<EncodingCodec> codec = EncodingCodec::open(encoding_)) {
-        codec_ = std::make_unique<EncodingCodec>(std::move(*codec));
+    if (encoding_ != "UTF-8") {
+        if (std::optional<EncodingCodec> codec = EncodingCodec::open(encoding_)) {
+            codec_ = std::make_unique<EncodingCodec>(std::move(*codec));
+        }
     }
-    const std::optional<const char*> name = icuConverterName(encoding_);
+    // ICU's UTF-8 stands in one U+FFFD for each longest start of a sequence, as browsers do.
+    const std::optional<const char*> name =
+        encoding_ == "UTF-8" ? std::optional<const char*>("UTF-8") : icuConverterName(encoding_);
     UErrorCode status = U_ZERO_ERROR;
     substituting_ = name ? ucnv_open(*name, &status) : nullptr;
     if (substituting_ != nullptr) {
@@ -61,10 +65,12 @@ std::string TextDecoder::toUtf8(std::string_view bytes) const {
     if (isAscii(bytes)) {
         return std::string(bytes);
     }
-    if (encoding_ == "UTF-8" || encoding_ == "windows-1252") {
+    if (encoding_ == "UTF-8" && isValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    if (encoding_ == "windows-1252") {
         std::u16string units;
-        decodeAppend(bytes, encoding_ == "UTF-8" ? ByteEncoding::Utf8 : ByteEncoding::Windows1252,
-                     units);
+        decodeAppend(bytes, ByteEncoding::Windows1252, units);
         std::string utf8;
         for (std::size_t at = 0; at < units.size(); ++at) {
             char32_t c = units[at];

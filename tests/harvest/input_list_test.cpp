@@ -36,10 +36,11 @@ struct Listed {
 Listed listed(const std::vector<std::string>& arguments, const InputRules& rules = {}) {
     Listed result;
     const auto archive = [](const std::string& path) { return path.ends_with(".warc-like"); };
-    result.names = namesOf(expandInputs(arguments, rules, archive,
-                                        [&](const std::string& name, const std::string& problem) {
-                                            result.problems.push_back(name + ": " + problem);
-                                        }));
+    result.names = namesOf(expandInputs(
+        arguments, rules, archive,
+        [&](const std::string& name, const std::string& problem, bool failure) {
+            result.problems.push_back((failure ? "failure: " : "note: ") + name + ": " + problem);
+        }));
     return result;
 }
 
@@ -79,6 +80,11 @@ TEST(ExpandInputs, patternsChooseTheFilesOfAFolder) {
     EXPECT_EQ(listed({"site"}, {{"*", "!*.php"}}).names,
               (std::vector<std::string>{"site/b.html", "site/c.asp"}));
     EXPECT_EQ(listed({"site"}, {{"!b.*"}}).names, std::vector<std::string>{});
+    // Only leaving out, by a path's pattern: the rest is chosen as without patterns.
+    testing::writeBytes("site/keep/d.html", "x");
+    testing::writeBytes("site/e.html", "x");
+    EXPECT_EQ(listed({"site"}, {{"!keep/*"}}).names,
+              (std::vector<std::string>{"site/b.html", "site/e.html"}));
 }
 
 // Links to files are followed; links to folders only when asked, and never round a loop; what
@@ -103,7 +109,9 @@ TEST(ExpandInputs, linksAreFollowedAsAskedAndNeverRoundALoop) {
     EXPECT_EQ(following.names, (std::vector<std::string>{"site/away/far.html", "site/link.html",
                                                          "site/sub/page.html"}));
     ASSERT_EQ(following.problems.size(), 2u);
-    EXPECT_EQ(following.problems[1].rfind("site/sub/loop: a link leads back", 0), 0u)
+    EXPECT_EQ(following.problems[0].rfind("failure: site/dangling.html: a link to nothing", 0), 0u)
+        << following.problems[0];
+    EXPECT_EQ(following.problems[1].rfind("note: site/sub/loop: a link leads back", 0), 0u)
         << following.problems[1];
 }
 

@@ -64,6 +64,12 @@ TEST(PageOutput, textIsDecodedFromThePagesEncodingOnlyWhereAsked) {
               "page,address,text\r\nsite/page.html,http://x/,café\r\n");
     EXPECT_EQ(output("<meta charset=\"shift_jis\"><a href=\"http://x/\">\x82\xA0\x82</a>", csv),
               "page,address,text\r\nsite/page.html,http://x/,あ\xEF\xBF\xBD\r\n");
+    // In UTF-8, one U+FFFD for each longest start of a sequence, as in browsers.
+    EXPECT_EQ(output("<meta charset=\"utf-8\"><a href=\"http://x/\">a\xE2\x82"
+                     "b\xC3\xA9\xFF</a>",
+                     csv),
+              "page,address,text\r\nsite/page.html,http://x/,a\xEF\xBF\xBD"
+              "b\xC3\xA9\xEF\xBF\xBD\r\n");
 }
 
 // With --resolve each address is resolved against the page's base (its <base href>, resolved in

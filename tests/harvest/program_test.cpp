@@ -105,7 +105,8 @@ TEST(HarvestProgram, itsExitStatusTellsWhatHappened) {
         const Ran usage = run(wrong);
         EXPECT_EQ(usage.exitCode(), 2);
         EXPECT_EQ(usage.output, "");
-        EXPECT_NE(usage.errors.find("Usage: quorvel-harvest [OPTIONS] INPUT..."), std::string::npos)
+        EXPECT_NE(usage.errors.find("Usage: quorvel-harvest [OPTIONS] [INPUT...]"),
+                  std::string::npos)
             << usage.errors;
     }
     const Ran help = run({"--help"});
