@@ -74,9 +74,14 @@ for program in "${programs[@]}"; do
         expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
     done
 done
+completion=/usr/share/bash-completion/completions/quorvel-harvest
+expected+=(/usr/bin/quorvel-harvest /usr/share/man/man1/quorvel-harvest.1.gz "$completion")
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$listing" || fail "not in the package: $file"
 done
+# The completion is sourced, never run.
+dpkg-deb --contents "$deb" | awk -v file=".$completion" '$6 == file {print $1}' |
+    grep -qx -- '-rw-r--r--' || fail "$completion is not a plain file that is not executable"
 # The programs' debug information went to the automatic -dbgsym package, one file per program.
 debug_files=$(dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/\.build-id/.*\.debug$' || true)
 [ "$debug_files" -ge "${#programs[@]}" ] ||
