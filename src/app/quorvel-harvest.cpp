@@ -189,16 +189,20 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     app.set_version_flag("--version", std::string(kProgram) + " " + QUORVEL_VERSION);
     app.add_option("INPUT", options.inputs,
                    "HTML files, folders (walked for pages and archives), web archives, or - for "
-                   "standard input");
+                   "standard input")
+        ->type_name("");
     app.add_option("-f,--format", options.format,
                    "lines (link lines, as \"Convert to CSV\"), records (as urlsave.txt), csv or "
                    "jsonl")
+        ->type_name("FORMAT")
         ->check(CLI::IsMember({"lines", "records", "csv", "jsonl"}))
         ->default_str("lines");
     app.add_option("-o,--output", options.output,
-                   "write to FILE, complete or not at all, instead of standard output");
+                   "write to FILE, complete or not at all, instead of standard output")
+        ->type_name("FILE");
     app.add_option("--edition", options.edition,
                    "full (separator \" , \") or lean (separator \",\")")
+        ->type_name("EDITION")
         ->check(CLI::IsMember({"full", "lean"}))
         ->default_str("full");
     app.add_flag("--sort", options.sort,
@@ -215,14 +219,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                            ? std::string()
                            : "the jobs are a whole number of 1 or more, not " + value;
             },
-            "N"));
+            ""))
+        ->type_name("N");
     app.add_option("-g,--glob", options.globs,
                    "in folders, take the files whose names match PATTERN (a leading ! leaves "
                    "them out); one a -g, repeatable")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->type_name("PATTERN");
     app.add_flag("-L,--follow", options.follow, "follow links to folders");
     app.add_option("--inputs-from", options.inputsFrom,
-                   "read input paths from FILE, one a line (- for standard input)");
+                   "read input paths from FILE, one a line (- for standard input)")
+        ->type_name("FILE");
     app.add_flag("-0,--null", options.nulSeparated,
                  "with --inputs-from: the paths end with NUL, as find -print0 gives them");
     app.add_flag("-q,--quiet", options.quiet, "no progress line");
