@@ -145,6 +145,9 @@ void RecordReader::takeRecordStart(std::string_view& bytes) {
         const char c = bytes.front();
         advance(bytes, 1);
         if (c != recordMagic[header_.size()]) {
+            if (startFoundInLastContent(c)) {
+                return;
+            }
             if (!quiet_) {
                 quiet_ = true;
                 const std::string where = "no record begins at byte " +
@@ -172,6 +175,42 @@ void RecordReader::takeRecordStart(std::string_view& bytes) {
     }
     lineBytes_ = header_.size();
     lineStartsWithCr_ = false;
+}
+
+bool RecordReader::startFoundInLastContent(char mismatched) {
+    if (!last_ || record_.streamOffset != lastEnd_) {
+        return false;
+    }
+    const std::string seen = bodyTail_ + header_ + mismatched;
+    const std::size_t lineStart = seen.rfind('\n');
+    if (lineStart == std::string::npos) {
+        return false;
+    }
+    const std::string_view start = std::string_view(seen).substr(lineStart + 1);
+    if (start.empty() || start.size() > recordMagic.size() || !recordMagic.starts_with(start)) {
+        return false;
+    }
+    const std::size_t into = start.size() - 1 - header_.size();
+    sink_.problem({ProblemKind::lostRecordStart, last_->offset, last_->streamOffset,
+                   last_->targetUri,
+                   "its Content-Length runs " + std::to_string(into) +
+                       " bytes into the next record, which is read from where it begins"});
+    matchPosition_ = position_ - start.size();
+    matchOffset_ = compressed_ ? containerOffset_ : matchPosition_;
+    if (start.size() < recordMagic.size()) {
+        state_ = State::lost;  // the rest of "WARC/" is looked for there
+        matched_ = start.size();
+        return true;
+    }
+    state_ = State::warcHeader;
+    header_.assign(recordMagic);
+    record_ = PageInfo();
+    record_.offset = matchOffset_;
+    record_.streamOffset = matchPosition_;
+    lineBytes_ = header_.size();
+    lineStartsWithCr_ = false;
+    matched_ = 0;
+    return true;
 }
 
 void RecordReader::takeLost(std::string_view& bytes) {
@@ -275,6 +314,7 @@ void RecordReader::loseTrack(const std::string& why, bool atLineStart) {
 }
 
 void RecordReader::warcHeaderEnds() {
+    bodyTail_.clear();
     const bool wellFormed = fields_.read(header_);
     record_.targetUri = std::string(unbracketedUri(fields_.value("WARC-Target-URI")));
     record_.recordId = std::string(fields_.value("WARC-Record-ID"));
@@ -347,6 +387,12 @@ void RecordReader::takeBody(std::string_view& bytes) {
     if (state_ == State::pageBody) {
         body_.write(bytes.substr(0, count));
     }
+    // The content's last bytes, where a Content-Length too long leaves the next record's start.
+    bodyTail_.append(
+        bytes.substr(count - std::min(count, kTailBytes), std::min(count, kTailBytes)));
+    if (bodyTail_.size() > kTailBytes) {
+        bodyTail_.erase(0, bodyTail_.size() - kTailBytes);
+    }
     advance(bytes, count);
     remaining_ -= count;
     if (remaining_ == 0) {
@@ -360,6 +406,7 @@ void RecordReader::recordEnds() {
         sink_.pageEnds();
     }
     last_ = LastRecord{record_.offset, record_.streamOffset, record_.targetUri};
+    lastEnd_ = position_;
     state_ = State::between;
     header_.clear();
 }

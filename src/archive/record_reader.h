@@ -41,6 +41,9 @@ class RecordReader {
     void startRecord();
     void takeRecordStart(std::string_view& bytes);
     void takeLost(std::string_view& bytes);
+    // Whether the record that should begin here began a few bytes back, inside the last one's
+    // content; if so the reading goes on in it.
+    bool startFoundInLastContent(char mismatched);
     HeaderStep collectHeader(std::string_view& bytes, std::uint64_t available);
     void warcHeaderEnds();
     void httpHeaderEnds();
@@ -69,6 +72,9 @@ class RecordReader {
         std::string targetUri;
     };
     std::optional<LastRecord> last_;
+    std::uint64_t lastEnd_ = 0;  // where it ended
+    static constexpr std::size_t kTailBytes = 16;
+    std::string bodyTail_;  // its content's last bytes
 
     std::string header_;
     std::uint64_t lineBytes_ = 0;  // of the header's current line

@@ -108,10 +108,12 @@ TEST_F(BadInput, contentLengthOffIsReadPast) {
         long long lengthError;
         bool named;
     };
-    // Too long takes a CR or two of the record's end, which are skipped as readers do; too
+    // Too long takes a CR or two of the record's end, which are skipped as readers do; longer
+    // still, the start of the next record, which is found at the content's end and named; too
     // short leaves bytes that are no record (here the page's last "\n" and what comes before),
     // which are named and read past.
-    const Case cases[] = {{1, false}, {2, false}, {-2, true}, {-300, true}};
+    const Case cases[] = {{1, false}, {2, false}, {4, false}, {5, true},
+                          {6, true},  {8, true},  {-2, true}, {-300, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lengthError);
         const RecordingSink sink = readArchive(records[0] + record(1, c.lengthError) + records[2]);
