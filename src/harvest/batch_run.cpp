@@ -249,6 +249,7 @@ struct BatchRun::State {
 
         void pageEnds() override {
             ++state_.progress.pages;
+            ++state_.pagesHeld;
             if (streaming_) {
                 job_->output = state_.pageOutput(*streaming_, job_->origin);
                 streaming_.reset();
@@ -301,15 +302,16 @@ struct BatchRun::State {
             handOver(false);
         }
 
-        // Gives the spool what is done at the head, in order; with all, or while too many wait,
-        // waits for the head (or scans it here, if no thread has taken it yet).
+        // Gives the spool what is done at the head, in order; with all, or while too many pages
+        // are held by all the archives together (the jobs' number of them: so the memory of pages
+        // held grows with the jobs, not with the archives read at once), waits for the head, or
+        // scans it here if no thread has taken it yet.
         void handOver(bool all) {
-            const std::size_t most =
-                2 * static_cast<std::size_t>(std::max(1U, state_.options.jobs));
+            const auto most = static_cast<std::size_t>(std::max(1U, state_.options.jobs));
             while (!waiting_.empty()) {
                 Waiting& head = waiting_.front();
                 if (head.job) {
-                    const bool mustWait = all || waiting_.size() > most;
+                    const bool mustWait = all || state_.pagesHeld > most;
                     {
                         std::unique_lock lock(head.job->mutex);
                         if (!head.job->done && !mustWait) {
@@ -326,6 +328,7 @@ struct BatchRun::State {
                     } else {
                         spool_.addOutput(std::move(head.job->output));
                     }
+                    --state_.pagesHeld;
                 } else {
                     spool_.addMessage(std::move(head.message));
                 }
@@ -368,6 +371,8 @@ struct BatchRun::State {
     std::size_t nextInput = 0;
     bool ending = false;
     std::atomic<std::size_t> queuedBytes = 0;
+    // Pages of archives found and not yet given to their spools, all archives together.
+    std::atomic<std::size_t> pagesHeld = 0;
     std::vector<std::thread> workers;
 
     std::size_t writing = 0;

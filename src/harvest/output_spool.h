@@ -17,7 +17,7 @@ namespace quorvel {
 
 // What one input gives the output, in order, while it is worked on: bytes of the output and
 // words for standard error. The output is written one input after another, so an input worked
-// on before its turn keeps what it gives here: in memory up to a few megabytes, then in an
+// on before its turn keeps what it gives here: in memory up to a megabyte, then in an
 // unnamed temporary file, so that no number of inputs done early holds much memory.
 class OutputSpool {
   public:
@@ -43,7 +43,7 @@ class OutputSpool {
         std::size_t fileOffset = 0;
         std::size_t fileBytes = 0;
     };
-    static constexpr std::size_t kMemoryBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kMemoryBytes = std::size_t{1} << 20;
 
     std::mutex mutex_;
     std::condition_variable changed_;
