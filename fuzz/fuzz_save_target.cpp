@@ -33,13 +33,14 @@ using quorvel::fuzzing::InputReader;
 // The run's folder, the current directory while an input runs (and only then: libFuzzer reads
 // its corpus by paths relative to the directory it was started in).
 const std::string& root() {
+    // The name is kept where the handler that removes the folder at the end can still read it,
+    // after the run's other objects are gone.
+    static char name[] = "/tmp/quorvel-fuzz-save-XXXXXX";
     static const std::string folder = [] {
-        char name[] = "/tmp/quorvel-fuzz-save-XXXXXX";
         QUORVEL_FUZZ_CHECK(::mkdtemp(name) != nullptr);
-        // Removed with what is in it when the run ends.
         std::atexit([] {
             std::error_code ignored;
-            fs::remove_all(root(), ignored);
+            fs::remove_all(name, ignored);
         });
         return std::string(name);
     }();
