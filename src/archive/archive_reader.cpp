@@ -37,8 +37,8 @@ std::uint32_t littleEndian32(std::string_view bytes) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(ArchiveSink& sink)
-    : sink_(sink), records_(std::make_unique<RecordReader>(sink)) {}
+ArchiveReader::ArchiveReader(ArchiveSink& sink, bool leaveContentEncoding)
+    : sink_(sink), records_(std::make_unique<RecordReader>(sink, leaveContentEncoding)) {}
 
 ArchiveReader::~ArchiveReader() = default;
 

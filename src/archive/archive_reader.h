@@ -28,7 +28,9 @@ class RecordReader;
 // the sink and reading goes on at the next record that can be found.
 class ArchiveReader {
   public:
-    explicit ArchiveReader(ArchiveSink& sink);
+    // With leaveContentEncoding, a page's body comes de-chunked but still as its Content-Encoding
+    // has it (PageInfo::contentEncoding), so that a thread of the sink's can decode it.
+    explicit ArchiveReader(ArchiveSink& sink, bool leaveContentEncoding = false);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;

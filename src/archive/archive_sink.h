@@ -24,6 +24,10 @@ struct PageInfo {
     std::string contentType;
     std::string charset;
     int httpStatus = 0;  // 0 for a resource record
+    // The body's Content-Encoding, where the reader was asked to leave it to the sink (an
+    // ArchiveReader made with leaveContentEncoding): the bytes the sink gets are still so
+    // encoded, and PageContentDecoder undoes it. Empty otherwise, or for none.
+    std::string contentEncoding;
     // The record has WARC-Truncated: its writer stored only the start of the page, for the
     // reason the field gives (length, time, disconnect...). What was stored is harvested.
     bool truncated = false;

@@ -49,8 +49,9 @@ int statusOf(std::string_view statusLine) {
 
 }  // namespace
 
-RecordReader::RecordReader(ArchiveSink& sink)
+RecordReader::RecordReader(ArchiveSink& sink, bool leaveContentEncoding)
     : sink_(sink),
+      leaveContentEncoding_(leaveContentEncoding),
       body_(sink, [this](ProblemKind kind, const std::string& message) { report(kind, message); }) {
 }
 
@@ -376,9 +377,12 @@ void RecordReader::startPage(std::string_view contentType, bool chunked,
     record_.contentType = std::string(contentType);
     record_.charset = charsetOf(contentType);
     state_ = State::pageBody;
+    const bool left =
+        leaveContentEncoding_ && contentCodingOf(contentEncoding) != ContentCoding::identity;
+    record_.contentEncoding = left ? std::string(trimmed(contentEncoding)) : std::string();
     sink_.pageBegins(record_);
     // The encoding's name is copied by the body before header_ is used again.
-    body_.start(chunked, contentEncoding);
+    body_.start(chunked, left ? std::string_view() : contentEncoding);
 }
 
 void RecordReader::takeBody(std::string_view& bytes) {

@@ -19,7 +19,7 @@ namespace quorvel {
 // come, and the bodies of other records are only counted past.
 class RecordReader {
   public:
-    explicit RecordReader(ArchiveSink& sink);
+    RecordReader(ArchiveSink& sink, bool leaveContentEncoding);
 
     // Offsets in problems and pages are those of the containers (gzip members, zstd frames) the
     // records begin in, once this is set: each container's start is given before its bytes.
@@ -56,6 +56,7 @@ class RecordReader {
     bool inRecord() const;
 
     ArchiveSink& sink_;
+    bool leaveContentEncoding_;
     PageBody body_;
     HeaderFields fields_;
     bool compressed_ = false;

@@ -19,6 +19,7 @@
 #include "archive_reader.h"
 #include "file_descriptor.h"
 #include "output_spool.h"
+#include "page_content_decoder.h"
 #include "page_encoding.h"
 #include "page_scan.h"
 #include "stop_request.h"
@@ -40,14 +41,27 @@ struct Stopped {};
 // reading the archive when the pages waiting for it are too many.
 struct PageJob {
     std::atomic<bool> claimed = false;
-    std::string body;
+    std::string body;  // as its Content-Encoding has it, which the scanning thread undoes
     PageOrigin origin;
+    std::string contentEncoding;
+    std::uint64_t offset = 0;
+    bool cutShort = false;           // by its writer, or by damage
+    std::vector<std::string> notes;  // what did not decode, for standard error
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::string output;
     std::string failure;
 };
+
+// Where in an archive a record's words are about.
+std::string recordAt(std::uint64_t offset, const std::string& targetUri) {
+    std::string where = "record at offset " + std::to_string(offset);
+    if (!targetUri.empty()) {
+        where += " (" + targetUri + ")";
+    }
+    return where;
+}
 
 std::string describe(const ArchiveProblem& problem) {
     std::string where = "record at offset " + std::to_string(problem.offset);
@@ -92,8 +106,10 @@ struct BatchRun::State {
     void work() {
         while (true) {
             std::unique_lock lock(mutex);
+            ++idle;
             wake.wait(lock,
                       [this] { return !pages.empty() || nextInput < inputs.size() || ending; });
+            --idle;
             if (!pages.empty()) {
                 const std::shared_ptr<PageJob> job = pages.front();
                 pages.pop_front();
@@ -130,7 +146,14 @@ struct BatchRun::State {
         }
         try {
             PageScan scan(scanOptions());
-            scan.feed(job.body);
+            if (job.contentEncoding.empty()) {
+                scan.feed(job.body);
+            } else {
+                PageContentDecoder decoder(job.contentEncoding,
+                                           [&scan](std::string_view bytes) { scan.feed(bytes); });
+                decoder.write(job.body);
+                noteDecoding(job, decoder.finish(job.cutShort));
+            }
             job.output = pageOutput(scan, job.origin);
         } catch (const std::exception& error) {
             job.failure = error.what();
@@ -142,6 +165,12 @@ struct BatchRun::State {
             job.done = true;
         }
         job.finished.notify_all();
+    }
+
+    static void noteDecoding(PageJob& job, const std::vector<std::string>& problems) {
+        for (const std::string& problem : problems) {
+            job.notes.push_back(recordAt(job.offset, job.origin.name) + ": " + problem);
+        }
     }
 
     // Reads the next block of the input; none at its end. What cannot be read raises. The
@@ -225,6 +254,9 @@ struct BatchRun::State {
             job_->origin = {
                 page.targetUri, page.targetUri,
                 page.charset.empty() ? std::nullopt : std::optional<std::string>(page.charset)};
+            job_->contentEncoding = page.contentEncoding;
+            job_->offset = page.offset;
+            job_->cutShort = page.truncated;
             if (page.truncated) {
                 noteInOrder(input_.name + ": record at offset " + std::to_string(page.offset) +
                             " (" + page.targetUri + "): cut short by its writer (" +
@@ -235,14 +267,18 @@ struct BatchRun::State {
 
         void pageBytes(std::string_view bytes) override {
             if (streaming_) {
-                streaming_->feed(bytes);
+                streamOn(bytes);
                 return;
             }
             job_->body.append(bytes);
             if (job_->body.size() > kHandedPageBytes) {
                 // Too big to hold: scanned here as it comes.
                 streaming_.emplace(state_.scanOptions());
-                streaming_->feed(job_->body);
+                if (!job_->contentEncoding.empty()) {
+                    streamingDecoder_.emplace(job_->contentEncoding,
+                                              [this](std::string_view b) { streaming_->feed(b); });
+                }
+                streamOn(job_->body);
                 std::string().swap(job_->body);
             }
         }
@@ -251,6 +287,10 @@ struct BatchRun::State {
             ++state_.progress.pages;
             ++state_.pagesHeld;
             if (streaming_) {
+                if (streamingDecoder_) {
+                    noteDecoding(*job_, streamingDecoder_->finish(job_->cutShort));
+                    streamingDecoder_.reset();
+                }
                 job_->output = state_.pageOutput(*streaming_, job_->origin);
                 streaming_.reset();
                 job_->claimed = true;
@@ -259,11 +299,21 @@ struct BatchRun::State {
             } else if (state_.queuedBytes + job_->body.size() <= budget()) {
                 state_.queuedBytes += job_->body.size();
                 waiting_.push_back({job_, {}});
+                bool someoneIdle = false;
                 {
                     const std::lock_guard lock(state_.mutex);
+                    // Pages their archive's own thread has scanned meanwhile leave the queue.
+                    while (!state_.pages.empty() && state_.pages.front()->claimed) {
+                        state_.pages.pop_front();
+                    }
                     state_.pages.push_back(job_);
+                    someoneIdle = state_.idle > 0;
                 }
-                state_.wake.notify_one();
+                // A thread busy with a page takes the next when it is done: only an idle one
+                // is woken.
+                if (someoneIdle) {
+                    state_.wake.notify_one();
+                }
             } else {
                 waiting_.push_back({job_, {}});
                 state_.queuedBytes += job_->body.size();
@@ -274,6 +324,9 @@ struct BatchRun::State {
         }
 
         void problem(const ArchiveProblem& problem) override {
+            if (job_) {
+                job_->cutShort = true;  // a page's body broken: its end is no end
+            }
             ++state_.progress.failures;
             noteInOrder(input_.name + ": " + describe(problem));
         }
@@ -293,8 +346,21 @@ struct BatchRun::State {
             std::string message;
         };
 
+        void streamOn(std::string_view bytes) {
+            if (streamingDecoder_) {
+                streamingDecoder_->write(bytes);
+            } else {
+                streaming_->feed(bytes);
+            }
+        }
+
+        // The bytes of pages handed to other threads and not yet scanned, all archives together:
+        // a few megabytes a job, and room for the biggest handed page.
         std::size_t budget() const {
-            return static_cast<std::size_t>(std::max(1U, state_.options.jobs)) * kHandedPageBytes;
+            constexpr std::size_t kQueuedBytesPerJob = std::size_t{2} << 20;
+            return std::max(
+                kHandedPageBytes,
+                static_cast<std::size_t>(std::max(1U, state_.options.jobs)) * kQueuedBytesPerJob);
         }
 
         void noteInOrder(std::string words) {
@@ -321,6 +387,10 @@ struct BatchRun::State {
                     state_.runPage(*head.job);
                     std::unique_lock lock(head.job->mutex);
                     head.job->finished.wait(lock, [&] { return head.job->done; });
+                    for (std::string& note : head.job->notes) {
+                        ++state_.progress.failures;
+                        spool_.addMessage(input_.name + ": " + note);
+                    }
                     if (!head.job->failure.empty()) {
                         ++state_.progress.failures;
                         spool_.addMessage(input_.name + ": " + head.job->origin.name + ": " +
@@ -341,13 +411,16 @@ struct BatchRun::State {
         OutputSpool& spool_;
         std::shared_ptr<PageJob> job_;
         std::optional<PageScan> streaming_;
+        std::optional<PageContentDecoder> streamingDecoder_;
         std::deque<Waiting> waiting_;
     };
 
     void readArchive(int fd, const std::string& head, const HarvestInput& input,
                      OutputSpool& spool) {
         ArchivePages archivePages(*this, input, spool);
-        ArchiveReader reader(archivePages);
+        // Bodies come still content-encoded: the thread that scans a page decodes it, and the
+        // thread reading the archive only inflates the archive's own members.
+        ArchiveReader reader(archivePages, true);
         reader.feed(head);
         if (head.size() >= kEncodingDetectionBytes) {
             for (std::string_view block = readBlock(fd); !block.empty(); block = readBlock(fd)) {
@@ -370,6 +443,7 @@ struct BatchRun::State {
     std::deque<std::shared_ptr<PageJob>> pages;
     std::size_t nextInput = 0;
     bool ending = false;
+    std::size_t idle = 0;  // threads waiting for work
     std::atomic<std::size_t> queuedBytes = 0;
     // Pages of archives found and not yet given to their spools, all archives together.
     std::atomic<std::size_t> pagesHeld = 0;

@@ -70,7 +70,17 @@ TEST(BatchRun, givesTheSameBytesWhateverTheJobs) {
             testing::RecordToWrite response;
             response.version = "1.0";
             response.targetUri = "<http://" + std::to_string(n) + ".example/>";
-            response.content = httpResponse(page);
+            // Some bodies gzip-encoded, as servers send them; one of them broken.
+            if (n % 2 == 0) {
+                std::string body = gzipped(page);
+                if (n == 24) {
+                    body.replace(20, 8, "XXXXXXXX");
+                }
+                response.content =
+                    httpResponse(body, {"Content-Type: text/html", "Content-Encoding: gzip"});
+            } else {
+                response.content = httpResponse(page);
+            }
             archive += gzipped(warcRecord(response));
             testing::RecordToWrite request;
             request.type = "request";
@@ -96,10 +106,15 @@ TEST(BatchRun, givesTheSameBytesWhateverTheJobs) {
     EXPECT_GT(one.output.size(), 1000000u);
     EXPECT_NE(one.output.find("http://0.example/19999 , link 19999\r\nhttp://3.example/0"),
               std::string::npos);
-    ASSERT_EQ(one.messages.size(), 2u);
+    ASSERT_EQ(one.messages.size(), 3u);
     EXPECT_EQ(one.messages[0].rfind("site.warc.gz: record at offset ", 0), 0u) << one.messages[0];
-    EXPECT_EQ(one.messages[1], "missing.html: No such file or directory");
-    EXPECT_EQ(one.failures, 2u);
+    EXPECT_EQ(one.messages[1].rfind("site.warc.gz: record at offset ", 0), 0u) << one.messages[1];
+    EXPECT_NE(one.messages[1].find("(http://24.example/): Content-Encoding \"gzip\": "),
+              std::string::npos)
+        << one.messages[1];
+    EXPECT_EQ(one.messages[2], "missing.html: No such file or directory");
+    EXPECT_EQ(one.failures, 3u);
+    EXPECT_NE(one.output.find("http://30.example/29 , link 29\r\n"), std::string::npos);
     for (const unsigned jobs : {2U, 8U, 31U}) {
         options.jobs = jobs;
         const Result many = harvest(names, options);
