@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_writer.h"
+#include "page_content_decoder.h"
 #include "recording_sink.h"
 
 namespace quorvel::testing {
@@ -55,6 +56,57 @@ TEST_F(BodyDecoding, eachContentEncodingIsDecoded) {
             c.body, {"Content-Type: text/html", std::string("Content-Encoding: ") + c.header});
         expectPage(sink, page);
         EXPECT_TRUE(sink.problems.empty());
+    }
+}
+
+// Left to the sink, a body comes de-chunked but still encoded, its coding named, and the
+// sink's decoder gives what the reader gives when it decodes the body itself, with the same
+// words for a body that does not decode.
+TEST_F(BodyDecoding, aContentEncodingLeftToTheSinkDecodesAsTheReaderDecodes) {
+    std::string broken = gzipped(page);
+    broken.replace(30, 8, "XXXXXXXX");
+    struct Case {
+        const char* header;
+        std::string body;
+        bool chunked;
+    };
+    const Case cases[] = {
+        {"gzip", gzipped(page), false},
+        {"br", brotliCompressed(page), true},
+        {"deflate", rawDeflated(page), false},
+        {"zstd", zstdCompressed(page), true},
+        {"gzip", broken, false},
+        {"compress", page, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        RecordToWrite entry;
+        std::vector<std::string> fields = {"Content-Type: text/html",
+                                           std::string("Content-Encoding: ") + c.header};
+        if (c.chunked) {
+            fields.emplace_back("Transfer-Encoding: chunked");
+        }
+        entry.content = httpResponse(c.chunked ? chunked(c.body, 999) : c.body, fields);
+        const std::string archive = warcRecord(entry);
+        const RecordingSink decoded = readArchive(archive);
+        const RecordingSink left = readArchive(archive, {}, true);
+        ASSERT_EQ(left.pages.size(), 1u);
+        EXPECT_EQ(left.pages[0].info.contentEncoding, c.header);
+        EXPECT_TRUE(left.pages[0].bytes == c.body);
+        std::string bytes;
+        PageContentDecoder decoder(left.pages[0].info.contentEncoding,
+                                   [&](std::string_view piece) { bytes.append(piece); });
+        for (std::size_t at = 0; at < c.body.size(); at += 4000) {
+            decoder.write(std::string_view(c.body).substr(at, 4000));
+        }
+        const std::vector<std::string> problems = decoder.finish(false);
+        ASSERT_EQ(decoded.pages.size(), 1u);
+        EXPECT_TRUE(bytes == decoded.pages[0].bytes);
+        ASSERT_EQ(problems.size(), decoded.problems.size());
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            EXPECT_EQ(problems[i], decoded.problems[i].message);
+        }
+        EXPECT_TRUE(left.problems.empty());
     }
 }
 

@@ -36,9 +36,10 @@ void RecordingSink::problem(const ArchiveProblem& problem) {
     calls += 'p';
 }
 
-RecordingSink readArchive(std::string_view archive, const std::vector<std::size_t>& pieces) {
+RecordingSink readArchive(std::string_view archive, const std::vector<std::size_t>& pieces,
+                          bool leaveContentEncoding) {
     RecordingSink sink;
-    ArchiveReader reader(sink);
+    ArchiveReader reader(sink, leaveContentEncoding);
     std::size_t next = 0;
     while (!archive.empty()) {
         const std::size_t size =

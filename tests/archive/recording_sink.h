@@ -39,7 +39,8 @@ class RecordingSink : public ArchiveSink {
 
 // The whole archive read in pieces of the given sizes, taken in turn (the last size repeating);
 // none for all at once.
-RecordingSink readArchive(std::string_view archive, const std::vector<std::size_t>& pieces = {});
+RecordingSink readArchive(std::string_view archive, const std::vector<std::size_t>& pieces = {},
+                          bool leaveContentEncoding = false);
 
 // The pages' URIs, and the problems' kinds, for short checks.
 std::vector<std::string> targetUris(const RecordingSink& sink);
