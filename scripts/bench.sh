@@ -10,6 +10,9 @@
 #   bash scripts/bench.sh window   the real window only, without and with "Sort"
 #   bash scripts/bench.sh cancel   Escape pressed in each phase of each command, on a 1 GB page
 #   bash scripts/bench.sh view     keys and a screen reader's queries in the text view, 1 GB list
+#   bash scripts/bench.sh harvest [folder|warc|cores|memory]
+#                                  the batch harvester beside hxwls, igzip and gzip
+#                                  (bench/harvest_bench.sh, which says more)
 # QUORVEL_BENCH_MB changes the page size (QUORVEL_CANCEL_MB the cancel's, 1000 MB, QUORVEL_VIEW_MB
 # the view's list, 1024 MB); and
 # QUORVEL_BENCH_BUILD_DIR the build folder of the preset "bench" (build-bench).
@@ -75,6 +78,12 @@ if [ "$only" = view ]; then
     cmake --build "$build" -j "$jobs" --target quorvel_view_response_bench
     # A list as big as the view must take, whatever QUORVEL_BENCH_MB says.
     QT_QPA_PLATFORM=offscreen "./$build/bench/quorvel_view_response_bench" "${QUORVEL_VIEW_MB:-1024}"
+    exit 0
+fi
+if [ "$only" = harvest ]; then
+    cmake --build "$build" -j "$jobs" --target quorvel-harvest
+    # The harvester on generated pages and archives, each measurement its own argument.
+    QUORVEL_HARVEST="$build/src/app/quorvel-harvest" bash bench/harvest_bench.sh "${2:-all}"
     exit 0
 fi
 if [ "$only" = window ]; then

@@ -12,8 +12,9 @@
 #   package   the build dependencies, tests included, as dpkg-buildpackage checks them
 #   clean-root  the tools that build the package in a clean Debian root and test it installed
 #               in another (no build dependencies: the clean root installs its own)
-#   bench     the build dependencies, Google Benchmark, the locales the sort is measured in, and
-#             igzip, which the archive reader is measured against
+#   bench     the build dependencies, Google Benchmark, the locales the sort is measured in,
+#             igzip, which the archive reader is measured against, and what the batch
+#             harvester's benchmark needs: hxwls and gzip beside it, GNU time, Python
 #   icons     rsvg-convert, which draws the icon's PNGs (no build dependencies)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -71,6 +72,9 @@ for group in "$@"; do
             profiles=all
             # isal: igzip, which the archive benchmark measures the reader against.
             tools+=(libbenchmark-dev locales isal)
+            # bench/harvest_bench.sh: hxwls (html-xml-utils) and gzip, the harvester's peers;
+            # GNU time for peak memory; Python to generate its pages and archives.
+            tools+=(html-xml-utils gzip time python3)
             ;;
         icons)
             tools+=(librsvg2-bin)
