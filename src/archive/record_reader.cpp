@@ -203,6 +203,11 @@ bool RecordReader::startFoundInLastContent(char mismatched) {
         matched_ = start.size();
         return true;
     }
+    headerFoundAtMatch();
+    return true;
+}
+
+void RecordReader::headerFoundAtMatch() {
     state_ = State::warcHeader;
     header_.assign(recordMagic);
     record_ = PageInfo();
@@ -211,7 +216,6 @@ bool RecordReader::startFoundInLastContent(char mismatched) {
     lineBytes_ = header_.size();
     lineStartsWithCr_ = false;
     matched_ = 0;
-    return true;
 }
 
 void RecordReader::takeLost(std::string_view& bytes) {
@@ -235,14 +239,7 @@ void RecordReader::takeLost(std::string_view& bytes) {
             }
             advance(bytes, 1);
             if (++matched_ == recordMagic.size()) {
-                state_ = State::warcHeader;
-                header_.assign(recordMagic);
-                record_ = PageInfo();
-                record_.offset = matchOffset_;
-                record_.streamOffset = matchPosition_;
-                lineBytes_ = header_.size();
-                lineStartsWithCr_ = false;
-                matched_ = 0;
+                headerFoundAtMatch();
                 return;
             }
             continue;

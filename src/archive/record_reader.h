@@ -44,6 +44,8 @@ class RecordReader {
     // Whether the record that should begin here began a few bytes back, inside the last one's
     // content; if so the reading goes on in it.
     bool startFoundInLastContent(char mismatched);
+    // A record's "WARC/" matched at matchOffset_ and matchPosition_: its header is read on.
+    void headerFoundAtMatch();
     HeaderStep collectHeader(std::string_view& bytes, std::uint64_t available);
     void warcHeaderEnds();
     void httpHeaderEnds();
