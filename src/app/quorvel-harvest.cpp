@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -27,7 +28,9 @@
 #include "extract_edition.h"
 #include "file_io.h"
 #include "input_list.h"
+#include "input_shard.h"
 #include "progress_line.h"
+#include "run_summary.h"
 #include "stop_request.h"
 
 namespace {
@@ -114,8 +117,8 @@ class Terminal {
     bool shown_ = false;
 };
 
-// Writes the output to standard output as it comes; false where it could not.
-bool writeToStandardOutput(BatchRun& run, Terminal& terminal) {
+// Writes the output to standard output as it comes; the reason where it could not.
+std::optional<std::string> writeToStandardOutput(BatchRun& run) {
     for (std::string piece = run.next(); !piece.empty(); piece = run.next()) {
         std::string_view rest = piece;
         while (!rest.empty()) {
@@ -127,13 +130,12 @@ bool writeToStandardOutput(BatchRun& run, Terminal& terminal) {
                 continue;
             }
             if (written < 0) {
-                terminal.say(std::string("standard output: ") + std::strerror(errno));
-                return false;
+                return std::strerror(errno);
             }
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 struct Options {
@@ -149,6 +151,8 @@ struct Options {
     std::string inputsFrom;
     bool nulSeparated = false;
     bool quiet = false;
+    std::optional<InputShard> shard;
+    std::string report;
 };
 
 std::string readWholeList(const std::string& path) {
@@ -232,7 +236,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->type_name("FILE");
     app.add_flag("-0,--null", options.nulSeparated,
                  "with --inputs-from: the paths end with NUL, as find -print0 gives them");
-    app.add_flag("-q,--quiet", options.quiet, "no progress line");
+    std::string shard;
+    app.add_option("--shard", shard,
+                   "harvest only part I (from 0) of the inputs cut into N parts of about equal "
+                   "bytes; slurm: the part of this task of a Slurm job array")
+        ->type_name("I/N|slurm");
+    app.add_option("--report", options.report,
+                   "write what the run did (inputs, pages, links, failures) to FILE as JSON")
+        ->type_name("FILE");
+    app.add_flag("-q,--quiet", options.quiet, "no progress line and no summary at the end");
     app.get_formatter()->column_width(28);
     try {
         app.parse(argc, argv);
@@ -251,6 +263,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     }
     if (options.inputs.empty() && options.inputsFrom.empty()) {
         return usageError("no input given");
+    }
+    if (!shard.empty()) {
+        try {
+            options.shard =
+                shardFromText(shard, [](const char* name) { return std::getenv(name); });
+        } catch (const ShardError& error) {
+            return usageError(error.what());
+        }
     }
     return std::nullopt;
 }
@@ -305,12 +325,18 @@ class ProgressShown {
     std::thread thread_;
 };
 
-// The batch, from the options to the exit status.
-int harvest(const Options& options) {
-    const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO) != 0;
-    Terminal terminal(progressShown);
-    catchStopSignals();
-    std::size_t failures = 0;
+// The inputs of the batch, in order: the arguments and the listed paths, folders walked, and of
+// them the shard's part. What cannot be listed is told, and is a failure of the first part only,
+// so that a list cut into parts fails once, as it does whole.
+std::vector<HarvestInput> batchInputs(const Options& options, Terminal& terminal,
+                                      RunSummary& summary) {
+    const bool tellsListing = !options.shard || options.shard->index == 0;
+    const auto listingFailed = [&](const std::string& name, const std::string& problem) {
+        if (tellsListing) {
+            terminal.say(name + ": " + problem);
+            summary.failures.push_back({name, problem});
+        }
+    };
     std::vector<std::string> arguments = options.inputs;
     if (!options.inputsFrom.empty()) {
         try {
@@ -318,8 +344,7 @@ int harvest(const Options& options) {
                 inputListEntries(readWholeList(options.inputsFrom), options.nulSeparated);
             arguments.insert(arguments.end(), listed.begin(), listed.end());
         } catch (const std::exception& error) {
-            terminal.say(error.what());
-            ++failures;
+            listingFailed(options.inputsFrom, error.what());
         }
     }
     InputRules rules;
@@ -328,47 +353,107 @@ int harvest(const Options& options) {
     std::vector<HarvestInput> inputs =
         expandInputs(arguments, rules, fileLooksLikeArchive,
                      [&](const std::string& name, const std::string& problem, bool failure) {
-                         terminal.say(name + ": " + problem);
-                         failures += failure ? 1 : 0;
+                         if (failure) {
+                             listingFailed(name, problem);
+                         } else if (tellsListing) {
+                             terminal.say(name + ": " + problem);
+                         }
                      });
+    if (options.shard) {
+        std::vector<std::uint64_t> sizes;
+        sizes.reserve(inputs.size());
+        for (const HarvestInput& input : inputs) {
+            sizes.push_back(input.size);
+        }
+        const ShardRange part = shardRange(sizes, *options.shard);
+        inputs.erase(inputs.begin() + static_cast<std::ptrdiff_t>(part.last), inputs.end());
+        inputs.erase(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(part.first));
+    }
+    return inputs;
+}
+
+// The end of a run: its summary told, and written as a report where one is asked for. Returns
+// the exit status.
+int endOfRun(const Options& options, Terminal& terminal, RunSummary& summary,
+             std::chrono::steady_clock::time_point started) {
+    summary.status = summary.failures.empty() ? 0 : 1;
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!options.quiet) {
+        terminal.say(summaryLine(summary));
+    }
+    if (!options.report.empty()) {
+        try {
+            writeFileReplacing(options.report, summaryJson(summary));
+        } catch (const std::exception& error) {
+            terminal.say(error.what());
+            return 1;
+        }
+    }
+    return summary.status;
+}
+
+// The batch, from the options to the exit status.
+int harvest(const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool progressShown = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+    Terminal terminal(progressShown);
+    catchStopSignals();
+    RunSummary summary;
+    summary.shard = options.shard;
+    std::vector<HarvestInput> inputs = batchInputs(options, terminal, summary);
     std::uint64_t totalBytes = 0;
     for (const HarvestInput& input : inputs) {
         totalBytes += input.size;
     }
-    const std::size_t inputCount = inputs.size();
+    summary.inputs = inputs.size();
+    summary.bytes = totalBytes;
     BatchProgress progress;
-    bool written = true;
     {
         std::optional<ProgressShown> shown;
         if (progressShown) {
-            shown.emplace(terminal, progress, inputCount, totalBytes);
+            shown.emplace(terminal, progress, summary.inputs, totalBytes);
         }
         BatchRun run(
             std::move(inputs), batchOptions(options),
-            [&](const std::string& words) { terminal.say(words); }, progress, stopRequested);
+            [&](const BatchNote& note) {
+                terminal.say(note.input + ": " + note.words);
+                if (note.failure) {
+                    summary.failures.push_back({note.input, note.words});
+                }
+            },
+            progress, stopRequested);
         try {
             if (options.output.empty()) {
-                written = writeToStandardOutput(run, terminal);
+                if (const auto failed = writeToStandardOutput(run)) {
+                    terminal.say("standard output: " + *failed);
+                    summary.failures.push_back({"standard output", *failed});
+                }
             } else {
                 writeFileReplacing(options.output,
                                    ViewBytes::inPieces(0, [&run] { return run.next(); }));
             }
         } catch (const CommandCancelled&) {
             shown.reset();
-            // Ended by a signal: the output file as it was; the process ends by the signal, as
-            // the shell expects.
+            // Ended by a signal: the output file as it was, and no report; the process ends by
+            // the signal, as the shell and a scheduler expect.
             std::signal(stopSignal, SIG_DFL);
             std::raise(stopSignal);
             return 128 + stopSignal;
         } catch (const std::exception& error) {
             shown.reset();
             terminal.say(error.what());
+            summary.failures.push_back({options.output, error.what()});
+            summary.pages = progress.pages;
+            summary.links = progress.links;
+            endOfRun(options, terminal, summary, started);
             // Threads may wait on inputs that never end (a pipe): the process ends here.
             std::_Exit(1);
         }
     }
-    failures += progress.failures;
-    return failures > 0 || !written ? 1 : 0;
+    summary.pages = progress.pages;
+    summary.links = progress.links;
+    return endOfRun(options, terminal, summary, started);
 }
 
 }  // namespace

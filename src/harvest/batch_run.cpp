@@ -134,7 +134,7 @@ struct BatchRun::State {
     std::string pageOutput(PageScan& scan, const PageOrigin& origin) const {
         const PageScan::Result result = scan.finish();
         std::string out;
-        appendPageOutput(result, origin, options.output, out);
+        progress.links += appendPageOutput(result, origin, options.output, out);
         return out;
     }
 
@@ -220,7 +220,7 @@ struct BatchRun::State {
             }
         } catch (const Stopped&) {
         } catch (const std::exception& error) {
-            spool.addMessage(input.name + ": " + error.what());
+            spool.addMessage(input.name, error.what(), true);
             ++progress.failures;
         }
         spool.close();
@@ -258,10 +258,12 @@ struct BatchRun::State {
             job_->offset = page.offset;
             job_->cutShort = page.truncated;
             if (page.truncated) {
-                noteInOrder(input_.name + ": record at offset " + std::to_string(page.offset) +
-                            " (" + page.targetUri + "): cut short by its writer (" +
-                            (page.truncatedReason.empty() ? "unspecified" : page.truncatedReason) +
-                            "); harvested as far as it goes");
+                noteInOrder(
+                    "record at offset " + std::to_string(page.offset) + " (" + page.targetUri +
+                        "): cut short by its writer (" +
+                        (page.truncatedReason.empty() ? "unspecified" : page.truncatedReason) +
+                        "); harvested as far as it goes",
+                    false);
             }
         }
 
@@ -295,10 +297,10 @@ struct BatchRun::State {
                 streaming_.reset();
                 job_->claimed = true;
                 job_->done = true;
-                waiting_.push_back({job_, {}});
+                waiting_.push_back({job_, {}, false});
             } else if (state_.queuedBytes + job_->body.size() <= budget()) {
                 state_.queuedBytes += job_->body.size();
-                waiting_.push_back({job_, {}});
+                waiting_.push_back({job_, {}, false});
                 bool someoneIdle = false;
                 {
                     const std::lock_guard lock(state_.mutex);
@@ -315,7 +317,7 @@ struct BatchRun::State {
                     state_.wake.notify_one();
                 }
             } else {
-                waiting_.push_back({job_, {}});
+                waiting_.push_back({job_, {}, false});
                 state_.queuedBytes += job_->body.size();
                 state_.runPage(*job_);
             }
@@ -328,7 +330,7 @@ struct BatchRun::State {
                 job_->cutShort = true;  // a page's body broken: its end is no end
             }
             ++state_.progress.failures;
-            noteInOrder(input_.name + ": " + describe(problem));
+            noteInOrder(describe(problem), true);
         }
 
         // Everything still waiting, in order, once the archive has ended.
@@ -344,6 +346,7 @@ struct BatchRun::State {
         struct Waiting {
             std::shared_ptr<PageJob> job;  // or none, for a message
             std::string message;
+            bool failure = false;
         };
 
         void streamOn(std::string_view bytes) {
@@ -363,8 +366,8 @@ struct BatchRun::State {
                 static_cast<std::size_t>(std::max(1U, state_.options.jobs)) * kQueuedBytesPerJob);
         }
 
-        void noteInOrder(std::string words) {
-            waiting_.push_back({nullptr, std::move(words)});
+        void noteInOrder(std::string words, bool failure) {
+            waiting_.push_back({nullptr, std::move(words), failure});
             handOver(false);
         }
 
@@ -389,18 +392,18 @@ struct BatchRun::State {
                     head.job->finished.wait(lock, [&] { return head.job->done; });
                     for (std::string& note : head.job->notes) {
                         ++state_.progress.failures;
-                        spool_.addMessage(input_.name + ": " + note);
+                        spool_.addMessage(input_.name, note, true);
                     }
                     if (!head.job->failure.empty()) {
                         ++state_.progress.failures;
-                        spool_.addMessage(input_.name + ": " + head.job->origin.name + ": " +
-                                          head.job->failure);
+                        spool_.addMessage(input_.name,
+                                          head.job->origin.name + ": " + head.job->failure, true);
                     } else {
                         spool_.addOutput(std::move(head.job->output));
                     }
                     --state_.pagesHeld;
                 } else {
-                    spool_.addMessage(std::move(head.message));
+                    spool_.addMessage(input_.name, std::move(head.message), head.failure);
                 }
                 waiting_.pop_front();
             }
@@ -482,7 +485,7 @@ std::string BatchRun::next() {
             continue;
         }
         if (entry->message) {
-            state.message(entry->bytes);
+            state.message({std::move(entry->input), std::move(entry->bytes), entry->failure});
             continue;
         }
         return std::move(entry->bytes);

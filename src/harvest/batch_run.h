@@ -26,11 +26,20 @@ struct BatchProgress {
     std::atomic<std::uint64_t> inputsDone = 0;
     std::atomic<std::uint64_t> bytesRead = 0;
     std::atomic<std::uint64_t> pages = 0;
+    std::atomic<std::uint64_t> links = 0;  // as the format writes them: lines, rows or records
     std::atomic<std::uint64_t> failures = 0;
 };
 
+// Words for the user about an input: a failure (something of it could not be harvested), or
+// only a note.
+struct BatchNote {
+    std::string input;  // as named
+    std::string words;
+    bool failure = false;
+};
+
 // Where a batch's words for the user go (standard error), one at a time, in input order.
-using BatchMessage = std::function<void(const std::string& message)>;
+using BatchMessage = std::function<void(const BatchNote& note)>;
 
 // Set, from a signal handler say, to end a batch as soon as it can: it throws CommandCancelled
 // from the output's next piece.

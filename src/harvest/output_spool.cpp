@@ -99,9 +99,14 @@ void OutputSpool::addOutput(std::string bytes) {
     changed_.notify_all();
 }
 
-void OutputSpool::addMessage(std::string message) {
+void OutputSpool::addMessage(std::string input, std::string words, bool failure) {
     std::unique_lock lock(mutex_);
-    held_.push_back({std::move(message), true});
+    Held held;
+    held.bytes = std::move(words);
+    held.message = true;
+    held.failure = failure;
+    held.input = std::move(input);
+    held_.push_back(std::move(held));
     changed_.notify_all();
 }
 
@@ -126,12 +131,12 @@ std::optional<OutputSpool::Entry> OutputSpool::next(const std::atomic<bool>& sto
     Held held = std::move(held_.front());
     held_.pop_front();
     if (held.inFile) {
-        return Entry{readAllAt(file_.get(), held.fileOffset, held.fileBytes), false};
+        return Entry{readAllAt(file_.get(), held.fileOffset, held.fileBytes), false, false, {}};
     }
     if (!held.message) {
         heldInMemory_ -= held.bytes.size();
     }
-    return Entry{std::move(held.bytes), held.message};
+    return Entry{std::move(held.bytes), held.message, held.failure, std::move(held.input)};
 }
 
 }  // namespace quorvel

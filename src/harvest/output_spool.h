@@ -22,12 +22,14 @@ namespace quorvel {
 class OutputSpool {
   public:
     struct Entry {
-        std::string bytes;
-        bool message = false;  // a word for standard error, not output
+        std::string bytes;     // of the output, or a message's words
+        bool message = false;  // words for standard error about input, not output
+        bool failure = false;  // a message of something that could not be harvested
+        std::string input;
     };
 
     void addOutput(std::string bytes);
-    void addMessage(std::string message);
+    void addMessage(std::string input, std::string words, bool failure);
     // Nothing more will come.
     void close();
 
@@ -39,6 +41,8 @@ class OutputSpool {
     struct Held {
         std::string bytes;
         bool message = false;
+        bool failure = false;
+        std::string input;
         bool inFile = false;
         std::size_t fileOffset = 0;
         std::size_t fileBytes = 0;

@@ -3,9 +3,7 @@
 
 #include "page_output.h"
 
-#include <array>
-#include <cstdio>
-
+#include "json_text.h"
 #include "line_breaks.h"
 #include "link_conversion.h"
 #include "text_decoding.h"
@@ -25,45 +23,6 @@ void appendCsvField(std::string_view field, std::string& out) {
             out.push_back('"');
         }
         out.push_back(c);
-    }
-    out.push_back('"');
-}
-
-void appendJsonString(std::string_view text, std::string& out) {
-    out.push_back('"');
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    std::array<char, 8> escaped{};
-                    std::snprintf(escaped.data(), escaped.size(), "\\u%04x",
-                                  static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    out.append(escaped.data(), 6);
-                } else {
-                    out.push_back(c);
-                }
-        }
     }
     out.push_back('"');
 }
@@ -127,20 +86,23 @@ std::string outputHeader(const OutputOptions& options) {
     return options.resolve ? "page,address,text,url\r\n" : "page,address,text\r\n";
 }
 
-void appendPageOutput(const PageScan::Result& page, const PageOrigin& origin,
-                      const OutputOptions& options, std::string& out) {
+std::size_t appendPageOutput(const PageScan::Result& page, const PageOrigin& origin,
+                             const OutputOptions& options, std::string& out) {
+    std::size_t written = 0;
     if (options.format == OutputFormat::Records) {
         out.append(page.records);
-        return;
+        forEachLine(page.records, [&](std::string_view) { ++written; });
+        return written;
     }
     LinkLineMaker maker(options.separator);
     if (options.format == OutputFormat::Lines) {
         forEachLine(page.records, [&](std::string_view record) {
             if (const auto line = maker(record)) {
                 out.append(*line).append("\r\n");
+                ++written;
             }
         });
-        return;
+        return written;
     }
     const TextDecoder decoder(textEncoding(page, origin));
     const TextDecoder names("UTF-8");
@@ -164,7 +126,9 @@ void appendPageOutput(const PageScan::Result& page, const PageOrigin& origin,
             }
         }
         appendRow(row, options, out);
+        ++written;
     });
+    return written;
 }
 
 }  // namespace quorvel

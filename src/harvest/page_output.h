@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,9 @@ struct PageOrigin {
 // What the output starts with: csv's header, nothing for the others.
 std::string outputHeader(const OutputOptions& options);
 
-// Appends one page's part of the output.
-void appendPageOutput(const PageScan::Result& page, const PageOrigin& origin,
-                      const OutputOptions& options, std::string& out);
+// Appends one page's part of the output; returns the links it wrote (link lines, rows, or
+// records, as the format has them).
+std::size_t appendPageOutput(const PageScan::Result& page, const PageOrigin& origin,
+                             const OutputOptions& options, std::string& out);
 
 }  // namespace quorvel

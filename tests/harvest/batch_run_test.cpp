@@ -36,6 +36,8 @@ struct Result {
     std::string output;
     std::vector<std::string> messages;
     std::uint64_t failures = 0;
+    std::uint64_t failuresTold = 0;  // messages that said they were failures
+    std::uint64_t links = 0;
 };
 
 Result harvest(const std::vector<std::string>& names, BatchOptions options) {
@@ -48,12 +50,17 @@ Result harvest(const std::vector<std::string>& names, BatchOptions options) {
     BatchProgress progress;
     const StopFlag stop = false;
     BatchRun run(
-        inputs, options, [&](const std::string& message) { result.messages.push_back(message); },
+        inputs, options,
+        [&](const BatchNote& note) {
+            result.messages.push_back(note.input + ": " + note.words);
+            result.failuresTold += note.failure ? 1 : 0;
+        },
         progress, stop);
     for (std::string piece = run.next(); !piece.empty(); piece = run.next()) {
         result.output += piece;
     }
     result.failures = progress.failures;
+    result.links = progress.links;
     return result;
 }
 
@@ -114,12 +121,21 @@ TEST(BatchRun, givesTheSameBytesWhateverTheJobs) {
         << one.messages[1];
     EXPECT_EQ(one.messages[2], "missing.html: No such file or directory");
     EXPECT_EQ(one.failures, 3u);
+    EXPECT_EQ(one.failuresTold, 3u);
+    std::uint64_t lines = 0;
+    for (std::size_t at = one.output.find("\r\n"); at != std::string::npos;
+         at = one.output.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(one.links, lines);
     EXPECT_NE(one.output.find("http://30.example/29 , link 29\r\n"), std::string::npos);
     for (const unsigned jobs : {2U, 8U, 31U}) {
         options.jobs = jobs;
         const Result many = harvest(names, options);
         EXPECT_TRUE(many.output == one.output) << jobs << " jobs";
         EXPECT_EQ(many.messages, one.messages) << jobs << " jobs";
+        EXPECT_EQ(many.failuresTold, many.failures) << jobs << " jobs";
+        EXPECT_EQ(many.links, one.links) << jobs << " jobs";
     }
 }
 
@@ -132,16 +148,18 @@ TEST(OutputSpool, keepsEverythingInOrderInMemoryOrInAFile) {
         added.emplace_back(std::size_t{1} << 20, static_cast<char>('a' + n));
         spool.addOutput(added.back());
         if (n == 5) {
-            spool.addMessage("a word");
+            spool.addMessage("page.html", "a word", true);
         }
     }
     spool.close();
     const std::atomic<bool> stop = false;
     std::vector<std::string> got;
     while (auto entry = spool.next(stop)) {
-        got.push_back(entry->message ? "message: " + entry->bytes : entry->bytes);
+        got.push_back(entry->message ? "message: " + entry->input + ": " + entry->bytes +
+                                           (entry->failure ? " (a failure)" : "")
+                                     : entry->bytes);
     }
-    added.insert(added.begin() + 6, "message: a word");
+    added.insert(added.begin() + 6, "message: page.html: a word (a failure)");
     EXPECT_TRUE(got == added);
 }
 
@@ -153,7 +171,7 @@ TEST(BatchRun, aStopEndsTheOutput) {
     BatchProgress progress;
     StopFlag stop = false;
     BatchRun run(
-        {{"page.html", false, 0}}, BatchOptions{}, [](const std::string&) {}, progress, stop);
+        {{"page.html", false, 0}}, BatchOptions{}, [](const BatchNote&) {}, progress, stop);
     stop = true;
     EXPECT_THROW(run.next(), CommandCancelled);
 }

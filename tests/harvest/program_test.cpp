@@ -39,8 +39,10 @@ struct Ran {
     int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
-// Starts the program with its standard input from a file (or /dev/null), its outputs to files.
-pid_t start(const std::vector<std::string>& arguments, const std::string& input = "/dev/null") {
+// Starts the program with its standard input from a file (or /dev/null), its outputs to files,
+// and the environment's variables and the further ones given ("NAME=value").
+pid_t start(const std::vector<std::string>& arguments, const std::string& input = "/dev/null",
+            std::vector<std::string> variables = {}) {
     std::vector<std::string> all = {QUORVEL_HARVEST};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -56,8 +58,16 @@ pid_t start(const std::vector<std::string>& arguments, const std::string& input 
                                      0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ".err", O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.push_back(*variable);
+    }
+    for (std::string& variable : variables) {
+        environment.push_back(variable.data());
+    }
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -72,8 +82,9 @@ Ran finish(pid_t pid) {
     return ran;
 }
 
-Ran run(const std::vector<std::string>& arguments, const std::string& input = "/dev/null") {
-    return finish(start(arguments, input));
+Ran run(const std::vector<std::string>& arguments, const std::string& input = "/dev/null",
+        std::vector<std::string> variables = {}) {
+    return finish(start(arguments, input, std::move(variables)));
 }
 
 const std::string kPage =
@@ -90,17 +101,22 @@ TEST(HarvestProgram, itsExitStatusTellsWhatHappened) {
     const Ran good = run({"page.html"});
     EXPECT_EQ(good.exitCode(), 0);
     EXPECT_EQ(good.output, kLines);
-    EXPECT_EQ(good.errors, "");
+    EXPECT_EQ(good.errors, "quorvel-harvest: 1 input (82 B), 1 page, 2 links, 0 failures\n");
+    EXPECT_EQ(run({"-q", "page.html"}).errors, "");
 
     const Ran missing = run({"missing.html", "page.html", "--edition", "lean"});
     EXPECT_EQ(missing.exitCode(), 1);
     EXPECT_EQ(missing.output, "http://one.example/,One\r\nhttp://two.example/,Two\r\n");
-    EXPECT_EQ(missing.errors, "quorvel-harvest: missing.html: No such file or directory\n");
+    EXPECT_EQ(missing.errors,
+              "quorvel-harvest: missing.html: No such file or directory\n"
+              "quorvel-harvest: 1 input (82 B), 1 page, 2 links, 1 failure: missing.html\n");
 
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{},
                                                   {"--format", "xml", "page.html"},
                                                   {"--resolve", "page.html"},
                                                   {"--jobs", "0", "page.html"},
+                                                  {"--shard", "2/2", "page.html"},
+                                                  {"--shard", "slurm", "page.html"},
                                                   {"--bogus", "page.html"}}) {
         const Ran usage = run(wrong);
         EXPECT_EQ(usage.exitCode(), 2);
@@ -148,11 +164,153 @@ TEST(HarvestProgram, writesItsFileWholeOrNotAtAll) {
     fs::create_directory("folder");
     const Ran refused = run({"-o", "folder", "page.html"});
     EXPECT_EQ(refused.exitCode(), 1);
-    EXPECT_EQ(refused.errors, "quorvel-harvest: Cannot create file folder\n");
+    EXPECT_EQ(refused.errors,
+              "quorvel-harvest: Cannot create file folder\n"
+              "quorvel-harvest: 1 input (82 B), 1 page, 2 links, 1 failure: folder\n");
+}
+
+// Pages of several sizes in a folder, archives gzip per record and uncompressed, and one archive
+// that is most of the bytes.
+std::vector<std::string> writeCorpus() {
+    fs::create_directories("site/deeper");
+    for (unsigned n = 0; n < 24; ++n) {
+        writeBytes((n % 3 == 0 ? "site/deeper/page" : "site/page") + std::to_string(n) + ".html",
+                   testing::htmlPage(n, 200 + (n * 7919) % 30000));
+    }
+    std::vector<std::string> records;
+    for (unsigned n = 0; n < 6; ++n) {
+        testing::RecordToWrite record;
+        record.targetUri = "http://" + std::to_string(n) + ".example/";
+        record.content = testing::httpResponse(testing::htmlPage(100 + n, 5000));
+        records.push_back(testing::warcRecord(record));
+    }
+    writeBytes("site/records.warc.gz", testing::gzippedEach(records));
+    writeBytes("plain.warc", testing::joined(records));
+    testing::RecordToWrite big;
+    big.targetUri = "http://big.example/";
+    big.content = testing::httpResponse(testing::htmlPage(7, 3000000));
+    writeBytes("big.warc.gz", testing::gzippedEach({testing::warcRecord(big)}));
+    return {"site", "plain.warc", "big.warc.gz", "page.html"};
+}
+
+// The value of a whole number's field in a report's JSON.
+std::uint64_t reportField(const std::string& report, const std::string& field) {
+    const std::size_t at = report.find("\"" + field + "\":");
+    EXPECT_NE(at, std::string::npos) << field << " in " << report;
+    return at == std::string::npos ? 0 : std::stoull(report.substr(at + field.size() + 3));
+}
+
+// The parts of a list cut for many processes, put one after another, are the one run's output:
+// the same bytes (csv: each part with its header), each input harvested once.
+TEST(HarvestProgram, itsPartsOneAfterAnotherAreTheWholeRun) {
+    const TempDir dir;
+    const CurrentDirectory inside(dir.path());
+    writeBytes("page.html", kPage);
+    std::vector<std::string> inputs = writeCorpus();
+    const std::size_t inputCount = 24 + 1 + 1 + 1 + 1;
+    for (const std::string format : {"lines", "records", "csv", "jsonl"}) {
+        std::vector<std::string> whole = {"-q", "-f", format};
+        whole.insert(whole.end(), inputs.begin(), inputs.end());
+        const Ran one = run(whole);
+        ASSERT_EQ(one.exitCode(), 0) << one.errors;
+        ASSERT_GT(one.output.size(), 100000u);
+        for (const std::size_t count : {1U, 2U, 3U, 7U, 40U}) {
+            SCOPED_TRACE(format + " in " + std::to_string(count) + " parts");
+            std::string joined;
+            std::uint64_t inputsHarvested = 0;
+            for (std::size_t index = 0; index < count; ++index) {
+                std::vector<std::string> part = whole;
+                part.insert(part.end(),
+                            {"--shard", std::to_string(index) + "/" + std::to_string(count), "-o",
+                             "part", "--report", "part.json"});
+                const Ran ran = run(part);
+                ASSERT_EQ(ran.exitCode(), 0) << ran.errors;
+                std::string bytes = readBytes("part");
+                const std::string header = "page,address,text\r\n";
+                if (format == "csv") {
+                    ASSERT_EQ(bytes.rfind(header, 0), 0u);
+                    if (index > 0) {
+                        bytes.erase(0, header.size());
+                    }
+                }
+                joined += bytes;
+                const std::string report = readBytes("part.json");
+                EXPECT_EQ(reportField(report, "part"), index);
+                EXPECT_EQ(reportField(report, "parts"), count);
+                inputsHarvested += reportField(report, "inputs");
+            }
+            EXPECT_TRUE(joined == one.output);
+            EXPECT_EQ(inputsHarvested, inputCount);
+        }
+    }
+}
+
+// A task of a Slurm job array harvests its part by the array's variables; anywhere else,
+// --shard slurm is refused as a usage error that says why.
+TEST(HarvestProgram, aSlurmArrayTaskHarvestsItsPart) {
+    const TempDir dir;
+    const CurrentDirectory inside(dir.path());
+    writeBytes("page.html", kPage);
+    std::vector<std::string> inputs = writeCorpus();
+    for (const std::string id : {"5", "6", "9"}) {
+        std::vector<std::string> byArray = {"-q", "--shard", "slurm"};
+        byArray.insert(byArray.end(), inputs.begin(), inputs.end());
+        std::vector<std::string> byNumber = {"-q", "--shard",
+                                             std::to_string(std::stoi(id) - 5) + "/5"};
+        byNumber.insert(byNumber.end(), inputs.begin(), inputs.end());
+        const Ran task = run(byArray, "/dev/null",
+                             {"SLURM_ARRAY_TASK_ID=" + id, "SLURM_ARRAY_TASK_MIN=5",
+                              "SLURM_ARRAY_TASK_MAX=9", "SLURM_ARRAY_TASK_COUNT=5"});
+        EXPECT_EQ(task.exitCode(), 0) << task.errors;
+        EXPECT_FALSE(task.output.empty());
+        EXPECT_TRUE(task.output == run(byNumber).output) << id;
+    }
+    const Ran outside = run({"--shard", "slurm", "page.html"});
+    EXPECT_EQ(outside.exitCode(), 2);
+    EXPECT_NE(outside.errors.find("SLURM_ARRAY_TASK_ID is not set"), std::string::npos)
+        << outside.errors;
+}
+
+// The summary at the end names what failed, and so does the report, with the exit status; what
+// cannot be listed fails the first part only, so that a list cut into parts fails once.
+TEST(HarvestProgram, itsSummaryAndReportNameWhatFailed) {
+    const TempDir dir;
+    const CurrentDirectory inside(dir.path());
+    writeBytes("page.html", kPage);
+    writeBytes("other.html", kPage);
+    const Ran whole = run({"--report", "report.json", "missing.html", "page.html"});
+    EXPECT_EQ(whole.exitCode(), 1);
+    const std::string report = readBytes("report.json");
+    EXPECT_EQ(report.rfind("{\"inputs\":1,\"bytes\":82,\"pages\":1,\"links\":2,\"failures\":[{"
+                           "\"input\":\"missing.html\",\"problem\":\"No such file or "
+                           "directory\"}],\"status\":1,\"seconds\":",
+                           0),
+              0u)
+        << report;
+    EXPECT_TRUE(report.ends_with("}\n")) << report;
+
+    const std::vector<std::string> list = {"missing.html", "page.html", "other.html"};
+    std::vector<std::string> first = {"--shard", "0/2", "--report", "first.json"};
+    first.insert(first.end(), list.begin(), list.end());
+    std::vector<std::string> second = {"--shard", "1/2", "--report", "second.json"};
+    second.insert(second.end(), list.begin(), list.end());
+    const Ran firstPart = run(first);
+    const Ran secondPart = run(second);
+    EXPECT_EQ(firstPart.exitCode(), 1);
+    EXPECT_EQ(firstPart.errors,
+              "quorvel-harvest: missing.html: No such file or directory\n"
+              "quorvel-harvest: part 0 of 2: 1 input (82 B), 1 page, 2 links, 1 failure: "
+              "missing.html\n");
+    EXPECT_EQ(secondPart.exitCode(), 0);
+    EXPECT_EQ(secondPart.errors,
+              "quorvel-harvest: part 1 of 2: 1 input (82 B), 1 page, 2 links, 0 failures\n");
+    EXPECT_EQ(firstPart.output + secondPart.output, kLines + kLines);
+    EXPECT_EQ(reportField(readBytes("first.json"), "status"), 1u);
+    EXPECT_EQ(reportField(readBytes("second.json"), "status"), 0u);
 }
 
 // A signal ends it at once, even while an input keeps it waiting: the file named by -o stays as
-// it was, nothing is left beside it, and it ends by that signal.
+// it was, no report is written, nothing is left beside them, and it ends by that signal.
 TEST(HarvestProgram, aSignalEndsItAndLeavesTheFileAsItWas) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -165,7 +323,8 @@ TEST(HarvestProgram, aSignalEndsItAndLeavesTheFileAsItWas) {
         const int fifo = ::open("slow.html", O_RDWR | O_CLOEXEC);
         ASSERT_GE(fifo, 0);
         ASSERT_EQ(::write(fifo, kPage.data(), kPage.size()), static_cast<ssize_t>(kPage.size()));
-        const pid_t pid = start({"-o", "links.csv", "-j", "2", "slow.html"});
+        const pid_t pid =
+            start({"-o", "links.csv", "--report", "report.json", "-j", "2", "slow.html"});
         // Waited for until the program has read what was written (a state, not a time).
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         int unread = 1;
