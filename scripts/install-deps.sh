@@ -55,6 +55,11 @@ for group in "$@"; do
                 xvfb openbox xdotool
                 # The batch harvester's test of a site saved by wget, served by Python.
                 wget python3
+                # Its recipes proven for real: a Slurm cluster (munge authenticates) and GNU
+                # parallel over ssh, each host in a network namespace of its own.
+                slurm-wlm munge parallel openssh-server openssh-client iproute2
+                # scripts/lint.sh: the shell scripts.
+                shellcheck
                 # scripts/check-package.sh: the desktop entries, the metainfo, the package.
                 desktop-file-utils appstream lintian
                 "${clean_root_tools[@]}"

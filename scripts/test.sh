@@ -25,6 +25,7 @@ plant_as_second_user() {
     id -u "$second_user" >/dev/null 2>&1 ||
         useradd --system --no-create-home --shell /usr/sbin/nologin "$second_user"
     mkdir -m 1777 "$shared"
+    # shellcheck disable=SC2016  # expanded by the second user's shell
     runuser -u "$second_user" -- sh -c '
         cd "$1" && umask 022 &&
         ln -s "$2/victim.csv" planted.csv &&
@@ -84,6 +85,24 @@ timed() {
 timed "tests, default build" build_and_test default build
 # Once more on one core that busy loops share: a test that passes only on an idle machine fails.
 timed "tests, default build, one busy core" run_tests default build bash scripts/under-load.sh
+# The recipes for many machines need root for their namespaces, which the suite run as the test
+# user cannot have: a Slurm cluster of three nodes that loses one, GNU parallel over ssh.
+# A test that cannot make its cluster here says why and is skipped (77); any other failure fails.
+cluster_step() {
+    local harvester=build/src/app/quorvel-harvest test status
+    for test in slurm_cluster_test.sh parallel_test.sh; do
+        status=0
+        bash "tests/cluster/$test" "$harvester" || status=$?
+        if [ "$status" -eq 77 ]; then
+            echo "SKIPPED: $test could not make its cluster on this machine (its reason above)"
+        elif [ "$status" -ne 0 ]; then
+            return "$status"
+        fi
+    done
+}
+if [ "$(id -u)" -eq 0 ]; then
+    timed "cluster: Slurm and GNU parallel, as root" cluster_step
+fi
 timed "tests, sanitizer build" build_and_test sanitize build-sanitize
 echo "All tests passed in both builds."
 # clang-tidy and clang-format: any finding fails the run.

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks that both programs and the help book are
 # where the full edition looks for them, that the desktop files are where desktops look, and that
-# the batch harvester, its man page and its bash completion are where they are looked for.
+# the batch harvester, its man page, its bash completion and its recipes for many machines are
+# where they are looked for.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -10,7 +11,11 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(expected bin/HTML_Quorvel bin/QuorvelProject1 bin/quorvel-harvest
-        share/bash-completion/completions/quorvel-harvest share/quorvel/help/100.html
+        share/bash-completion/completions/quorvel-harvest
+        share/doc/quorvel/examples/slurm/harvest-array.sbatch
+        share/doc/quorvel/examples/slurm/join-parts.sh
+        share/doc/quorvel/examples/slurm/submit-harvest.sh
+        share/doc/quorvel/examples/parallel/harvest-parallel.sh share/quorvel/help/100.html
         share/quorvel/help/200.html share/quorvel/help/300.html share/quorvel/help/400.html
         share/quorvel/help/500.html share/quorvel/help/600.html share/quorvel/help/9999.html)
     if(NOT EXISTS ${PREFIX}/${expected})
