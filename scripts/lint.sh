@@ -4,8 +4,9 @@
 # The static checks: clang-tidy with the checks of .clang-tidy over every source of src/ and
 # tests/ that the build compiles (and the headers of src/ they include), with the compile commands
 # of the "default" preset in build/ (or the folder given); then clang-format over every C++ file
-# of src/, tests/, bench/ and fuzz/ against .clang-format. Fails on any finding of either, after
-# listing them all; clang-tidy's full reports are kept in <build folder>/lint/.
+# of src/, tests/, bench/ and fuzz/ against .clang-format; then shellcheck over the shell scripts.
+# Fails on any finding of any, after listing them all; clang-tidy's full reports are kept in
+# <build folder>/lint/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +56,18 @@ if [ ${#unformatted[@]} -gt 0 ]; then
     printf 'not formatted as .clang-format says (clang-format -i FILE): %s\n' "${unformatted[@]}"
 fi
 
-echo "== lint: $count clang-tidy findings, ${#unformatted[@]} of ${#files[@]} files to format"
-if [ "$tidy_status" -ne 0 ] || [ "$count" -ne 0 ] || [ ${#unformatted[@]} -ne 0 ]; then
+echo "== shellcheck"
+# The shell scripts: the project's own, its tests, the recipes it ships and the package's tests.
+mapfile -t scripts < <({
+    find scripts tests bench data/examples -type f \( -name '*.sh' -o -name '*.sbatch' \)
+    echo .ci/run
+    find debian/tests -type f ! -name control
+} | sort)
+shell_status=0
+shellcheck -x "${scripts[@]}" || shell_status=$?
+
+echo "== lint: $count clang-tidy findings, ${#unformatted[@]} of ${#files[@]} files to format, shellcheck of ${#scripts[@]} scripts: $([ "$shell_status" -eq 0 ] && echo clean || echo findings)"
+if [ "$tidy_status" -ne 0 ] || [ "$count" -ne 0 ] || [ ${#unformatted[@]} -ne 0 ] ||
+    [ "$shell_status" -ne 0 ]; then
     exit 1
 fi

@@ -30,6 +30,7 @@ trap 'exit 129' HUP
 
 for ((core = 0; core < $(nproc); core++)); do
     for _ in 1 2; do
+        # shellcheck disable=SC2016  # expanded by the loop's own shell
         taskset -c "$core" bash -c 'while kill -0 "$1" 2>/dev/null; do :; done' busy "$script" &
         loops+=($!)
     done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-FileCopyrightText: 2026 The Quorvel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that press keys: starts a program on Qt's VNC platform and types into it
@@ -7,6 +8,7 @@
 #   vnc_type TEXT                    types printable ASCII text
 #   vnc_stop                         closes the connection and ends the program
 
+# shellcheck disable=SC2034  # for the tests that source this
 readonly XK_Return=0xff0d XK_F1=0xffbe XK_Alt_L=0xffe9
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -14,6 +16,7 @@ port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 # One key event: down flag, then the keysym as four bytes, most significant first.
 vnc_key_event() {
     local down=$1 sym=$2
+    # shellcheck disable=SC2059  # the format is the bytes, made here
     printf "\\x04\\x$(printf %02x "$down")\\x00\\x00\\x$(printf %02x $((sym >> 24 & 255)))\\x$(printf %02x $((sym >> 16 & 255)))\\x$(printf %02x $((sym >> 8 & 255)))\\x$(printf %02x $((sym & 255)))" >&3
 }
 

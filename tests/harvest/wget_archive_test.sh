@@ -16,6 +16,7 @@ for tool in wget python3; do
 done
 work=$(mktemp -d)
 server=""
+# shellcheck disable=SC2317  # called by the trap
 cleanup() {
     if [ -n "$server" ]; then
         kill "$server" 2>/dev/null || true
