@@ -76,12 +76,21 @@ for program in "${programs[@]}"; do
 done
 completion=/usr/share/bash-completion/completions/quorvel-harvest
 expected+=(/usr/bin/quorvel-harvest /usr/share/man/man1/quorvel-harvest.1.gz "$completion")
+examples=/usr/share/doc/quorvel/examples
+recipes=("$examples/slurm/harvest-array.sbatch" "$examples/slurm/join-parts.sh"
+         "$examples/slurm/submit-harvest.sh" "$examples/parallel/harvest-parallel.sh")
+expected+=("${recipes[@]}")
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$listing" || fail "not in the package: $file"
 done
 # The completion is sourced, never run.
 dpkg-deb --contents "$deb" | awk -v file=".$completion" '$6 == file {print $1}' |
     grep -qx -- '-rw-r--r--' || fail "$completion is not a plain file that is not executable"
+# The recipes are run as they are installed: dh_fixperms leaves examples executable.
+for recipe in "${recipes[@]}"; do
+    dpkg-deb --contents "$deb" | awk -v file=".$recipe" '$6 == file {print $1}' |
+        grep -qx -- '-rwxr-xr-x' || fail "$recipe is not executable"
+done
 # The programs' debug information went to the automatic -dbgsym package, one file per program.
 debug_files=$(dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/\.build-id/.*\.debug$' || true)
 [ "$debug_files" -ge "${#programs[@]}" ] ||

@@ -96,8 +96,10 @@ for old in "$parts"/part-[0-9][0-9][0-9][0-9][0-9]*; do
 done
 
 export QUORVEL_PARTS="$parts" QUORVEL_PART_COUNT="$count"
+# A task's log keeps every attempt (appended, not truncated when the task runs again), so a lost
+# node's attempt is still to be read after the task ran elsewhere.
 array=$(sbatch --parsable --array="0-$((count - 1))%$max" --requeue --cpus-per-task="$cpus" \
-    --output="$logs/harvest-%A_%a.log" "${sbatch_options[@]}" \
+    --output="$logs/harvest-%A_%a.log" --open-mode=append "${sbatch_options[@]}" \
     "$here/harvest-array.sbatch" "$@") || {
     printf 'submit-harvest: the array was not submitted\n' >&2
     exit 1
