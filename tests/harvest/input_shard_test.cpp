@@ -23,14 +23,6 @@ std::vector<ShardRange> partsOf(const std::vector<std::uint64_t>& sizes, std::si
     return parts;
 }
 
-std::uint64_t bytesOf(const std::vector<std::uint64_t>& sizes, ShardRange part) {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = part.first; i < part.last; ++i) {
-        bytes += sizes[i];
-    }
-    return bytes;
-}
-
 // Whatever the sizes and the number of parts, the parts one after another are the list: each
 // input in exactly one part, in order.
 TEST(ShardRange, thePartsInOrderAreTheWholeList) {
@@ -55,6 +47,56 @@ TEST(ShardRange, thePartsInOrderAreTheWholeList) {
     }
 }
 
+// An input of at least this many bytes is a big one in the cases below, bigger than a fair part.
+constexpr std::uint64_t kBig = 100000000;
+
+// What a part weighs without its big input, if it has one, and whether it has.
+struct PartWeight {
+    std::uint64_t others = 0;
+    std::size_t bigs = 0;
+};
+PartWeight weightOf(const std::vector<std::uint64_t>& sizes, ShardRange part) {
+    PartWeight weight;
+    for (std::size_t i = part.first; i < part.last; ++i) {
+        if (sizes[i] >= kBig) {
+            ++weight.bigs;
+        } else {
+            weight.others += sizes[i] + 4096;
+        }
+    }
+    return weight;
+}
+
+// Every part of a cut against a fair share of the inputs that are not big: a part with a big
+// input holds at most half a share of others; the others hold a share within one input (beside
+// a big input's part, a part may hold less: the big one's part took some of it).
+void checkBalance(const std::vector<std::uint64_t>& sizes, std::size_t count) {
+    std::uint64_t smallTotal = 0;
+    std::uint64_t biggestSmall = 0;
+    std::size_t bigs = 0;
+    for (const std::uint64_t size : sizes) {
+        if (size >= kBig) {
+            ++bigs;
+        } else {
+            smallTotal += size + 4096;
+            biggestSmall = std::max(biggestSmall, size + 4096);
+        }
+    }
+    const std::uint64_t share = smallTotal / (count - bigs);
+    for (const ShardRange part : partsOf(sizes, count)) {
+        ASSERT_LT(part.first, part.last) << "an empty part";
+        const PartWeight weight = weightOf(sizes, part);
+        const std::string where = std::to_string(part.first) + "-" + std::to_string(part.last);
+        EXPECT_LE(weight.bigs, 1u) << where;
+        if (weight.bigs == 1) {
+            EXPECT_LE(weight.others, share / 2 + biggestSmall) << where;
+            continue;
+        }
+        EXPECT_LE(weight.others, share + biggestSmall) << where;
+        EXPECT_GE(weight.others + biggestSmall, bigs == 0 ? share : share / 2) << where;
+    }
+}
+
 // Parts of about equal bytes; an input bigger than a fair part alone in its part, with at most
 // half a part's worth of others, the others spread over the other parts, none holding more than
 // a fair part and one input; no part empty while there are inputs enough.
@@ -64,8 +106,8 @@ TEST(ShardRange, cutsIntoPartsOfAboutEqualBytes) {
         std::vector<std::uint64_t> sizes;
         std::size_t count;
     };
-    std::vector<std::uint64_t> equal(100, 50000);
-    std::vector<std::uint64_t> empty(10, 0);
+    const std::vector<std::uint64_t> equal(100, 50000);
+    const std::vector<std::uint64_t> empty(10, 0);
     std::vector<std::uint64_t> bigFirst(200, 1000000);
     bigFirst.front() = 900000000;
     std::vector<std::uint64_t> bigLast = bigFirst;
@@ -74,9 +116,9 @@ TEST(ShardRange, cutsIntoPartsOfAboutEqualBytes) {
     std::swap(bigInside.front(), bigInside[77]);
     std::vector<std::uint64_t> twoBig = bigInside;
     twoBig[150] = 700000000;
-    std::vector<std::uint64_t> mixed;
-    for (int i = 0; i < 300; ++i) {
-        mixed.push_back(5000 + static_cast<std::uint64_t>(i * 7919 % 300000));
+    std::vector<std::uint64_t> mixed(300);
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+        mixed[i] = 5000 + i * 7919 % 300000;
     }
     for (const Case& test : std::vector<Case>{{"equal", equal, 4},
                                               {"equal, parts not dividing", equal, 7},
@@ -87,47 +129,7 @@ TEST(ShardRange, cutsIntoPartsOfAboutEqualBytes) {
                                               {"two big ones", twoBig, 10},
                                               {"mixed", mixed, 16}}) {
         SCOPED_TRACE(test.what);
-        std::uint64_t total = 0;
-        for (const std::uint64_t size : test.sizes) {
-            total += size + 4096;
-        }
-        std::uint64_t bigTotal = 0;
-        std::size_t bigs = 0;
-        for (const std::uint64_t size : test.sizes) {
-            if (size >= 100000000) {
-                bigTotal += size + 4096;
-                ++bigs;
-            }
-        }
-        const std::uint64_t share = (total - bigTotal) / (test.count - bigs);
-        std::uint64_t biggestSmall = 0;
-        for (const std::uint64_t size : test.sizes) {
-            biggestSmall = std::max(biggestSmall, size < 100000000 ? size + 4096 : 0);
-        }
-        for (const ShardRange part : partsOf(test.sizes, test.count)) {
-            ASSERT_LT(part.first, part.last) << "an empty part";
-            std::uint64_t weight = bytesOf(test.sizes, part) + 4096 * (part.last - part.first);
-            std::size_t bigsHere = 0;
-            for (std::size_t i = part.first; i < part.last; ++i) {
-                if (test.sizes[i] >= 100000000) {
-                    weight -= test.sizes[i] + 4096;
-                    ++bigsHere;
-                }
-            }
-            EXPECT_LE(bigsHere, 1u);
-            if (bigsHere == 1) {
-                EXPECT_LE(weight, share / 2 + biggestSmall) << part.first << "-" << part.last;
-            } else {
-                // Within one input of a fair share; beside a big input's part, a part may hold
-                // less (the big one's part took some of it).
-                EXPECT_LE(weight, share + biggestSmall) << part.first << "-" << part.last;
-                if (bigs == 0) {
-                    EXPECT_GE(weight + biggestSmall, share) << part.first << "-" << part.last;
-                } else {
-                    EXPECT_GE(weight + biggestSmall, share / 2) << part.first << "-" << part.last;
-                }
-            }
-        }
+        checkBalance(test.sizes, test.count);
     }
 }
 
