@@ -155,10 +155,11 @@ struct Options {
     std::string report;
 };
 
+// The whole of a list of inputs; raises the reason it cannot be read, the caller naming it.
 std::string readWholeList(const std::string& path) {
     FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        throw std::runtime_error(path + ": " + std::strerror(errno));
+        throw std::runtime_error(std::strerror(errno));
     }
     std::string list;
     char block[65536];
@@ -171,7 +172,7 @@ std::string readWholeList(const std::string& path) {
         std::fclose(file);
     }
     if (failed) {
-        throw std::runtime_error(path + ": cannot be read");
+        throw std::runtime_error("cannot be read");
     }
     return list;
 }

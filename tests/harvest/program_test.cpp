@@ -150,6 +150,12 @@ TEST(HarvestProgram, readsPagesArchivesAndListsFromStandardInput) {
     EXPECT_EQ(run({"--inputs-from", "-", "-0"}, "list").output, kLines + kLines);
     writeBytes("list", "site.warc.gz\npage.html\n");
     EXPECT_EQ(run({"--inputs-from", "list"}).output, kLines + kLines);
+    const Ran noList = run({"--inputs-from", "missing.list"});
+    EXPECT_EQ(noList.exitCode(), 1);
+    EXPECT_EQ(noList.errors,
+              "quorvel-harvest: missing.list: No such file or directory\n"
+              "quorvel-harvest: 0 inputs (0 B), 0 pages, 0 links, 1 failure: "
+              "missing.list\n");
 }
 
 // -o writes its file as a save does: whole, or not at all.
