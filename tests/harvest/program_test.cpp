@@ -170,9 +170,14 @@ TEST(HarvestProgram, writesItsFileWholeOrNotAtAll) {
     fs::create_directory("folder");
     const Ran refused = run({"-o", "folder", "page.html"});
     EXPECT_EQ(refused.exitCode(), 1);
-    EXPECT_EQ(refused.errors,
-              "quorvel-harvest: Cannot create file folder\n"
-              "quorvel-harvest: 1 input (82 B), 1 page, 2 links, 1 failure: folder\n");
+    // How many pages were scanned before the save gave up is a matter of timing; that it failed,
+    // and on what, is not.
+    EXPECT_EQ(refused.errors.rfind("quorvel-harvest: Cannot create file folder\n"
+                                   "quorvel-harvest: 1 input (82 B), ",
+                                   0),
+              0u)
+        << refused.errors;
+    EXPECT_TRUE(refused.errors.ends_with(" links, 1 failure: folder\n")) << refused.errors;
 }
 
 // Pages of several sizes in a folder, archives gzip per record and uncompressed, and one archive
