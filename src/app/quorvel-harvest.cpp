@@ -376,7 +376,9 @@ std::vector<HarvestInput> batchInputs(const Options& options, Terminal& terminal
 // The end of a run: its summary told, and written as a report where one is asked for. Returns
 // the exit status.
 int endOfRun(const Options& options, Terminal& terminal, RunSummary& summary,
-             std::chrono::steady_clock::time_point started) {
+             const BatchProgress& progress, std::chrono::steady_clock::time_point started) {
+    summary.pages = progress.pages;
+    summary.links = progress.links;
     summary.status = summary.failures.empty() ? 0 : 1;
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -445,16 +447,12 @@ int harvest(const Options& options) {
             shown.reset();
             terminal.say(error.what());
             summary.failures.push_back({options.output, error.what()});
-            summary.pages = progress.pages;
-            summary.links = progress.links;
-            endOfRun(options, terminal, summary, started);
+            endOfRun(options, terminal, summary, progress, started);
             // Threads may wait on inputs that never end (a pipe): the process ends here.
             std::_Exit(1);
         }
     }
-    summary.pages = progress.pages;
-    summary.links = progress.links;
-    return endOfRun(options, terminal, summary, started);
+    return endOfRun(options, terminal, summary, progress, started);
 }
 
 }  // namespace

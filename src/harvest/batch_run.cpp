@@ -64,11 +64,7 @@ std::string recordAt(std::uint64_t offset, const std::string& targetUri) {
 }
 
 std::string describe(const ArchiveProblem& problem) {
-    std::string where = "record at offset " + std::to_string(problem.offset);
-    if (!problem.targetUri.empty()) {
-        where += " (" + problem.targetUri + ")";
-    }
-    return where + ": " + problem.message;
+    return recordAt(problem.offset, problem.targetUri) + ": " + problem.message;
 }
 
 }  // namespace
