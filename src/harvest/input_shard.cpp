@@ -115,29 +115,25 @@ ShardRange shardRange(const std::vector<std::uint64_t>& sizes, InputShard shard)
     // Laid end to end, a big input spans one part's length and the others their own weights,
     // scaled by sharedParts so that a part's length is rest exactly; an input belongs to the
     // part its middle falls in, so the parts stay contiguous and in order.
+    // The parts rise with the inputs: the range runs from the first input of this part or a
+    // later one to the first of a later one.
     Wide at = 0;
     ShardRange range{inputs, inputs};
-    bool found = false;
+    bool begun = false;
     for (std::size_t i = 0; i < inputs; ++i) {
         const Wide scaled = Wide{weights[i]} * sharedParts;
         const Wide length = scaled > rest ? rest : scaled;
         const auto part =
             static_cast<std::size_t>(std::min<Wide>((2 * at + length) / (2 * rest), count - 1));
         at += length;
-        if (part == index && !found) {
+        if (!begun && part >= index) {
             range.first = i;
-            found = true;
+            begun = true;
         }
         if (part > index) {
             range.last = i;
-            if (!found) {
-                range.first = i;
-            }
-            return range;
+            break;
         }
-    }
-    if (!found) {
-        range.first = inputs;
     }
     return range;
 }
